@@ -13,6 +13,7 @@
 #include "screens/EndScreen.h"
 #include "screens/ExitMenu.h"
 #include "screens/InstructionScreen.h"
+#include "screens/PraiseScreen.h"
 #include "screens/StartScreen.h"
 
 #include <boost/bind/bind.hpp>
@@ -40,8 +41,11 @@ public:
     virtual long Init() { return 0; }
     virtual long ShowStartScreen();
     virtual long ShowEndScreen();
-    virtual long PraiseWithExit(IMDialog*) { return 0; }
-    virtual long Praise(std::int32_t, std::int32_t) { return 0; }
+    // A cloud with a cartoon and a spoken word of praise; when the cartoon ends the praise
+    // closes, and with it the exercise's dialog.
+    virtual long Praise(std::int32_t x, std::int32_t y);
+    // The same, with an exit picture that closes `dialog`; the exercise's dialog stays.
+    virtual long PraiseWithExit(IMDialog* dialog);
     virtual long ShowInstruction(IMDialog* dialog);
     virtual long OnExitKey(const IMKeyboardEvent& e);
 
@@ -381,6 +385,44 @@ long IMApp<T>::SaveReportAs(IMSaveAsDialog* dialog)
         dialog->Close();
     else
         dialog->SetNotice(L"Не удалось сохранить отчёт сюда: проверьте имя файла и папку.");
+    return 0;
+}
+
+template <class T>
+long IMApp<T>::Praise(std::int32_t x, std::int32_t y)
+{
+    const PraiseScreen praise
+        = BuildPraise(m_window, { x, y }, { x + 93, y + 76 }, PraiseIndex(Rand()));
+    if (!praise.playable) {
+        // Without its cartoon the praise ends at once rather than hold the pupil.
+        praise.dialog->Close();
+        if (m_exerciseDialog != nullptr)
+            m_exerciseDialog->Close();
+        return 0;
+    }
+    praise.animation->OnFinished(boost::bind(&IMControl::Close, praise.dialog));
+    if (m_exerciseDialog != nullptr)
+        praise.animation->OnFinished(boost::bind(&IMControl::Close, m_exerciseDialog));
+    praise.animation->Play();
+    return 0;
+}
+
+template <class T>
+long IMApp<T>::PraiseWithExit(IMDialog* dialog)
+{
+    const PraiseScreen praise
+        = BuildPraise(m_window, { 137, 100 }, { 230, 176 }, PraiseIndex(Rand()));
+    IMPicture* exit = praise.dialog->CreatePicture(770, 10, L"ExitButton", 901, kWhite);
+    exit->SetRect({ 740, 10, 780, 50 });
+    exit->Clicked.connect(boost::bind(&IMControl::Close, dialog));
+    if (!praise.playable) {
+        praise.dialog->Close();
+        return 0;
+    }
+    praise.animation->OnFinished(boost::bind(&IMControl::Close, praise.animation));
+    praise.animation->OnFinished(boost::bind(&IMControl::Close, praise.dialog));
+    praise.animation->OnFinished(boost::bind(&IMControl::Show, exit));
+    praise.animation->Play();
     return 0;
 }
 

@@ -12,12 +12,21 @@ namespace pestrol {
 
 // The appearance exercise: the pupil dresses a drawn child the way the computer's variant
 // in the small frame is dressed, and the time each attribute took is kept.
+// Shows the narration's highlights at their moments: the target frame at 2500 ms, the
+// control panel at 8960 ms.
+long OnNarrationLabel(std::uint32_t time, IMDialog* instruction);
+
 class App : public IMApp<App> {
 public:
     App();
 
     long Restart() override;
     long Init() override;
+    // The narrated demonstration over a picture of the exercise screen, with the real
+    // target in its frame and two highlights timed to the narration.
+    long ShowInstruction(IMDialog* dialog) override;
+    // The narration's end: the closing prompt, once per instruction.
+    long OnInstructionFinished(IMDialog* dialog);
 
     // The exercise screen, and a new attempt on the current target.
     void BuildExerciseScreen(IMDialog* screen);
@@ -41,11 +50,16 @@ public:
 private:
     void PrepareTarget(std::time_t now);
     void CompleteAttempt();
+    // The instruction closed before its narration ended: no prompt any more.
+    long OnInstructionClosed();
+    // True the first time for each instruction; gives the pointer back.
+    bool FinishInstruction();
 
     IMDialog* m_targetFrame = nullptr;
     std::unique_ptr<girlview> m_target;
     // Replaced by the next screen; its layers go with their screen.
     std::unique_ptr<girlview> m_pupil;
+    bool m_instructionFinished = true;
     std::uint32_t m_mark = 0;
     AttributeTimers m_timers{};
     MillisecondClock m_clock = &TickCount;

@@ -135,20 +135,21 @@ TEST_F(Attempt, AGeneratedTargetIsSolvedWithThePanelAlone)
         }));
         Open();
         EXPECT_FALSE(AppearancesEqual(Pupil(), Target()));
-        ASSERT_TRUE(WritePngFile(c.opened, 800, 600, Render()));
-        Solve(Target());
-        EXPECT_TRUE(AppearancesEqual(Pupil(), Target()));
+        const std::vector<Colour> opened = Render();
+        ASSERT_TRUE(WritePngFile(c.opened, 800, 600, opened));
+        const Colour besideTarget = opened[100 * 800 + 500];  // right of the small figure
+        EXPECT_GT(BlueOf(besideTarget), RedOf(besideTarget)) << "the target's dark blue panel";
+        // Solving replaces the target at once: keep the one being solved.
+        const Appearance target = Target();
+        Solve(target);
+        EXPECT_TRUE(AppearancesEqual(Pupil(), target));
         for (int i = 0; i < kAttributeCount; ++i) {
             const auto a = static_cast<Attribute>(i);
-            if (Pupil().ValueOf(a) == Target().ValueOf(a)) {
+            if (Pupil().ValueOf(a) == target.ValueOf(a)) {
                 EXPECT_GE(m_app->Timers()[i].time, 1) << ToUtf8(kAttributeLabels[i]);
             }
         }
-
-        const std::vector<Colour> frame = Render();
-        ASSERT_TRUE(WritePngFile(c.picture, 800, 600, frame));
-        const Colour besideTarget = frame[100 * 800 + 500];  // right of the small figure
-        EXPECT_GT(BlueOf(besideTarget), RedOf(besideTarget)) << "the target's dark blue panel";
+        ASSERT_TRUE(WritePngFile(c.picture, 800, 600, Render()));
         m_app->ExerciseDialog()->Close();
         Pump();
     }

@@ -1,0 +1,250 @@
+#include "exercise/ExerciseScreenFixture.h"
+#include "gfx/GfxTestSupport.h"
+#include "gfx/IMResourceManager.h"
+#include "report/ReportTestSupport.h"
+#include "screens/PraiseScreen.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace pestrol::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int CursorCount()
+{
+    ShowCursor(true);
+    return ShowCursor(false);
+}
+
+// The exercise with its frame: the start screen, the narrated instruction, the praise and
+// the end screen, with the pupil's report in a private shared folder.
+class ExerciseFlow : public ExerciseScreen {
+protected:
+    void SetUp() override
+    {
+        m_environment = std::make_unique<ScopedEnvironment>("PESTROL_SHARED_DIR",
+                                                            m_shared.Path().c_str());
+        ExerciseScreen::SetUp();
+    }
+    void TearDown() override
+    {
+        ExerciseScreen::TearDown();
+        m_environment.reset();
+    }
+
+    void Key(std::uint32_t key)
+    {
+        Window().WindowProc({msg::kKeyDown, key, 0});
+        if (key == vk::kReturn || key == vk::kEscape)
+            Window().WindowProc({msg::kChar, key, 0});
+        Window().WindowProc({msg::kKeyUp, key, 0});
+        Pump();
+    }
+    void Type(const std::wstring& text)
+    {
+        for (wchar_t c : text)
+            Window().WindowProc({msg::kChar, static_cast<std::uint32_t>(c), 1});
+        Pump();
+    }
+    // Runs the loop in real time, timers and sounds included, until `done` or `seconds`.
+    bool RunUntil(const std::function<bool()>& done, double seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (Clock::now() > deadline)
+                return false;
+            Pump();
+            Window().FireTimers();
+            SDL_Delay(2);
+        }
+        return true;
+    }
+    std::vector<IMDialog*> Screens() const
+    {
+        std::vector<IMDialog*> screens;
+        for (IMControl* child : m_app->Window()->Children().at(0))
+            if (auto* dialog = dynamic_cast<IMDialog*>(child))
+                screens.push_back(dialog);
+        return screens;
+    }
+    // The first instruction, over the start screen the name was entered in.
+    IMDialog* BeginInstruction(const std::wstring& name = L"Зайцева")
+    {
+        m_app->ShowStartScreen();
+        Pump();
+        Type(name);
+        Key(vk::kReturn);
+        return Screens().back();
+    }
+    static std::vector<IMPicture*> PicturesIn(IMDialog* dialog, std::int32_t layer)
+    {
+        std::vector<IMPicture*> pictures;
+        if (auto it = dialog->Children().find(layer); it != dialog->Children().end())
+            for (IMControl* child : it->second)
+                if (auto* picture = dynamic_cast<IMPicture*>(child))
+                    pictures.push_back(picture);
+        return pictures;
+    }
+    int PlayingSounds() const
+    {
+        int playing = 0;
+        for (std::uint32_t id = 1; id < 256; ++id)
+            if (CSoundStream* stream = ResourceManager()->FindStream(id))
+                playing += stream->IsPlaying() ? 1 : 0;
+        return playing;
+    }
+    void Snapshot(const std::string& name)
+    {
+        Pump();
+        std::filesystem::create_directories("screens");
+        ASSERT_TRUE(WritePngFile(std::filesystem::path("screens") / (name + ".png"), 800, 600,
+                                 Render()));
+    }
+
+    TempFolder m_shared;
+    std::unique_ptr<ScopedEnvironment> m_environment;
+};
+
+TEST_F(ExerciseFlow, TheInstructionShowsTheExerciseScreenWithTheRealTargetAndNarrates)
+{
+    const int cursor = CursorCount();
+    IMDialog* instruction = BeginInstruction();
+    const std::vector<IMPicture*> pictures = PicturesIn(instruction, 0);
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(pictures.front()->GetRect(), (Rect{0, 0, 800, 600})) << "picture 169";
+    EXPECT_FALSE(m_app->TargetFrame()->IsHidden()) << "the real target over the picture's";
+    EXPECT_EQ(PlayingSounds(), 1) << "the narration";
+    EXPECT_EQ(CursorCount(), cursor - 1) << "the pointer hides while the narration shows";
+
+    OnNarrationLabel(2500, instruction);
+    Snapshot("instruction-target-highlight");
+    OnNarrationLabel(8960, instruction);
+    OnNarrationLabel(5000, instruction);
+    Pump();
+    const std::vector<IMPicture*> frame = PicturesIn(&Window(), 60);
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0]->GetRect(), (Rect{317, 18, 507, 336}));
+    const std::vector<IMPicture*> panel = PicturesIn(instruction, 2);
+    ASSERT_EQ(panel.size(), 1u);
+    EXPECT_EQ(panel[0]->GetRect(), (Rect{0, 0, 300, 600}));
+    Snapshot("instruction-panel-highlight");
+
+    Key(vk::kSpace);
+    EXPECT_EQ(Screens().back(), instruction) << "Space does nothing before the prompt";
+    m_app->OnInstructionFinished(instruction);
+    m_app->OnInstructionFinished(instruction);
+    Pump();
+    EXPECT_EQ(PicturesIn(instruction, 1000).size(), 3u) << "the prompt comes once";
+    EXPECT_EQ(CursorCount(), cursor);
+    Snapshot("closing-prompt");
+    Key(vk::kSpace);
+    EXPECT_EQ(Screens().back(), m_app->ExerciseDialog()) << "Space starts the exercise";
+}
+
+TEST_F(ExerciseFlow, AHighlightBlinksThreeTimesAndClosesAfter1750Ms)
+{
+    IMDialog* instruction = BeginInstruction();
+    OnNarrationLabel(2500, instruction);
+    Pump();
+    IMPicture* highlight = PicturesIn(&Window(), 60).at(0);
+    EXPECT_FALSE(highlight->IsHidden()) << "added visible";
+    std::vector<bool> hidden;
+    highlight->Hidden.connect([&](const IMEvent&) { hidden.push_back(true); return 0L; });
+    highlight->Shown.connect([&](const IMEvent&) { hidden.push_back(false); return 0L; });
+    bool closed = false;
+    highlight->Closed.connect([&](const IMEvent&) { closed = true; return 0L; });
+    const auto start = Clock::now();
+    ASSERT_TRUE(RunUntil([&] { return closed; }, 5));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_EQ(hidden, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_GE(took.count(), 1750);
+    Pump();
+    EXPECT_TRUE(PicturesIn(&Window(), 60).empty());
+}
+
+TEST_F(ExerciseFlow, EscDuringTheNarrationStopsItAndTakesTheHighlightsAlong)
+{
+    const int cursor = CursorCount();
+    IMDialog* instruction = BeginInstruction();
+    OnNarrationLabel(2500, instruction);
+    Key(vk::kEscape);
+    EXPECT_EQ(PlayingSounds(), 0) << "the narration stopped, no prompt spoken";
+    EXPECT_TRUE(PicturesIn(&Window(), 60).empty()) << "the frame's highlight went too";
+    ASSERT_NE(m_app->ExerciseDialog(), nullptr);
+    EXPECT_EQ(Screens().back(), m_app->ExerciseDialog());
+    EXPECT_FALSE(m_app->TargetFrame()->IsHidden());
+    EXPECT_GE(CursorCount(), cursor) << "the pointer is back";
+    const int after = CursorCount();
+    m_app->OnInstructionFinished(instruction);  // the narration's end, late
+    EXPECT_EQ(CursorCount(), after);
+}
+
+TEST_F(ExerciseFlow, FOneRepeatsTheInstructionOverTheExerciseAndAnyKeyClosesIt)
+{
+    BeginInstruction();
+    Key(vk::kEscape);
+    IMDialog* exercise = m_app->ExerciseDialog();
+    Key(vk::kF1);
+    IMDialog* repeated = Screens().back();
+    ASSERT_NE(repeated, exercise);
+    EXPECT_EQ(PlayingSounds(), 1);
+    Key('A');
+    EXPECT_EQ(Screens().back(), exercise);
+    EXPECT_EQ(PlayingSounds(), 0);
+    EXPECT_EQ(m_app->ExtraInstructionCount(), 1);
+}
+
+TEST_F(ExerciseFlow, SolvingRunsThroughTheChimeAndThePraiseToTheEndScreenAndTheReport)
+{
+    BeginInstruction(L"Соколов");
+    Key(vk::kEscape);
+    IMDialog* exercise = m_app->ExerciseDialog();
+    ASSERT_NE(exercise, nullptr);
+    const Appearance target = Target();
+    const IMDialog* oldFrame = m_app->TargetFrame();
+    Solve(target);
+    ASSERT_TRUE(AppearancesEqual(Pupil(), target));
+    EXPECT_NE(m_app->TargetFrame(), oldFrame) << "the next target is prepared";
+    EXPECT_TRUE(m_app->TargetFrame()->IsHidden());
+    EXPECT_EQ(PlayingSounds(), 1) << "the chime";
+
+    // The praise's cartoon, wherever a screen holds one.
+    auto cartoon = [&]() -> IMVideo* {
+        for (IMDialog* d : Screens())
+            for (const auto& [layer, list] : d->Children())
+                for (IMControl* c : list)
+                    if (auto* video = dynamic_cast<IMVideo*>(c))
+                        return video;
+        return nullptr;
+    };
+    ASSERT_TRUE(RunUntil([&] { return cartoon() != nullptr; }, 5)) << "praise after the chime";
+    ASSERT_TRUE(RunUntil([&] { return cartoon()->GetCurrentFrame() > 6; }, 5));
+    Snapshot("praise-cartoon");
+    ASSERT_TRUE(RunUntil([&] { return m_app->ExerciseDialog() == nullptr; }, 30))
+        << "the cartoon's end closes the exercise";
+    Pump();
+    EXPECT_EQ(cartoon(), nullptr);
+    ASSERT_EQ(Screens().size(), 1u) << "the end screen alone";
+    Snapshot("end-after-solving");
+
+    m_app->Results().SaveReport();
+    const std::string path = m_shared / "VESK/00517 Тренажер «Пестроль».xls";
+    const Rows rows = SheetRows(path).at(L"Соколов");
+    ASSERT_EQ(rows.size(), 21u) << "start, 17 times, count, total, empty";
+    EXPECT_EQ(rows[0][0], L"Время начала работы с упражнением");
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const auto& row = rows[1 + i];
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_EQ(row[0], kAttributeLabels[i]);
+        EXPECT_GE(std::stoi(row[1]), -1);
+    }
+    EXPECT_EQ(rows[18][1], L"0") << "no extra instruction";
+    EXPECT_TRUE(rows[20].empty() || rows[20][0].empty());
+}
+
+}  // namespace
+}  // namespace pestrol::test
