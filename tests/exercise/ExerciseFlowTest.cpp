@@ -246,5 +246,25 @@ TEST_F(ExerciseFlow, SolvingRunsThroughTheChimeAndThePraiseToTheEndScreenAndTheR
     EXPECT_TRUE(rows[20].empty() || rows[20][0].empty());
 }
 
+TEST_F(ExerciseFlow, RetryFromTheExitMenuHidesTheTargetAndTheNextAttemptFacesItAgain)
+{
+    BeginInstruction(L"Орлова");
+    Key(vk::kEscape);
+    const IMDialog* frame = m_app->TargetFrame();
+    const Appearance target = Target();
+    Key(vk::kF12);
+    Pump();
+    ClickAt({332 + 10 + 54, 200 + 20 + 23});  // the menu's Retry
+    EXPECT_EQ(m_app->ExerciseDialog(), nullptr);
+    EXPECT_TRUE(m_app->TargetFrame()->IsHidden());
+    ASSERT_EQ(Screens().size(), 2u) << "the end screen, then the start screen above it";
+    Type(L"Орлова");
+    Key(vk::kReturn);
+    Key(vk::kEscape);
+    EXPECT_EQ(m_app->TargetFrame(), frame);
+    EXPECT_TRUE(AppearancesEqual(Target(), target)) << "the same target";
+    EXPECT_FALSE(m_app->TargetFrame()->IsHidden());
+}
+
 }  // namespace
 }  // namespace pestrol::test
