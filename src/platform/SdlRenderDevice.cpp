@@ -122,7 +122,13 @@ public:
     {
         if (m_renderer == nullptr)
             return;
-        const SDL_Rect r { clip.left, clip.top, clip.Width(), clip.Height() };
+        // Enlarged to the screen, the clip's far edges are cut down to whole pixels, which
+        // cut off a dialog's frame drawn along them: keep one more pixel there.
+        float scaleX = 1;
+        float scaleY = 1;
+        SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+        const SDL_Rect r { clip.left, clip.top, clip.Width() + (scaleX > 1 ? 1 : 0),
+            clip.Height() + (scaleY > 1 ? 1 : 0) };
         SDL_RenderSetClipRect(m_renderer, &r);
         m_clip = clip;
     }

@@ -88,7 +88,8 @@ type_text() {
         char=${text:i:1}
         if [ -z "${key_of[$char]:-}" ]; then
             code=$(printf '%s' "$char" | iconv -f UTF-8 -t UTF-32BE | od -An -tx1 | tr -d ' \n')
-            xmodmap -e "keycode $next = U${code:4}"
+            # Twice, so that X does not take an upper-case letter alone for its lower case.
+            xmodmap -e "keycode $next = U${code:4} U${code:4}"
             key_of[$char]=$next
             next=$((next + 1))
         fi

@@ -161,3 +161,47 @@ TEST(RendererStartUp, RefusedDeviceThrowsTheFixedMessageAndLeavesNoManager)
 
 } // namespace
 } // namespace pestrol::test
+
+namespace pestrol::test {
+namespace {
+
+// The 800 x 600 picture enlarged to a 1024 x 768 screen, as the program shows it full screen.
+TEST(EnlargedRenderer, AFrameAlongAClipsFarEdgesStaysVisible)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    CreateRenderer(window, false);
+    IMResourceManager& manager = *ResourceManager();
+    const auto png = MakePng(1, 1, { kWhite });
+    const TextureIndex dot = manager.RegisterImage(L"dot", png.data(), png.size());
+    manager.BeginFrame();
+    // A dialog at (220, 125, 580, 375) with a one-pixel frame along its right and bottom edges.
+    const Rect dialog { 220, 125, 580, 375 };
+    manager.SetViewport(dialog);
+    manager.DrawTexture(dot, { 579, 125, 580, 375 }, nullptr, kWhite, 0);
+    manager.DrawTexture(dot, { 220, 374, 580, 375 }, nullptr, kWhite, 0);
+    std::vector<Colour> screen(1024 * 768);
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.data(),
+                                   1024 * 4),
+              0)
+        << SDL_GetError();
+    manager.EndFrame();
+    DestroyRenderer();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+    auto lit = [&](int x, int y) { return (screen[y * 1024 + x] & 0xFFFFFF) != 0; };
+    int right = 0;
+    int bottom = 0;
+    for (int x = 736; x < 746; ++x)
+        right += lit(x, 384) ? 1 : 0;
+    for (int y = 476; y < 484; ++y)
+        bottom += lit(500, y) ? 1 : 0;
+    EXPECT_GE(right, 1) << "the right edge, near x 741";
+    EXPECT_GE(bottom, 1) << "the bottom edge, near y 479";
+}
+
+}  // namespace
+}  // namespace pestrol::test
