@@ -3,8 +3,13 @@
 # Usage: staged-install.sh BUILD_DIR
 set -euo pipefail
 build=$1
+here=$(dirname "$(realpath "$0")")
 stage=$(mktemp -d /tmp/pestrol-stage.XXXXXX)
-trap 'rm -rf "$stage"' EXIT
+WORK=$stage/work
+mkdir -p "$WORK"
+. "$here/xsession.sh"
+XVFB_PID= PROGRAM_PID=
+trap 'stop_pid "$PROGRAM_PID"; stop_pid "$XVFB_PID"; rm -rf "$stage"' EXIT
 
 DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$stage.log"
 cat "$stage.log"; rm -f "$stage.log"
@@ -26,5 +31,24 @@ fi
 # The program needs nothing from the build tree.
 if readelf -d "$stage/usr/local/bin/pestrol" | grep -q -E 'RPATH|RUNPATH'; then
     fail "the installed program still has a run path"
+fi
+
+# Started from there, away from the source and build trees, it draws its start screen and ends
+# cleanly on SIGTERM.
+if command -v Xvfb >/dev/null && command -v xwd >/dev/null; then
+    start_xvfb
+    black=$(screen_hash)
+    (cd / && start_program "$stage/usr/local/bin/pestrol"
+        echo "$PROGRAM_PID" >"$WORK/pid"; wait "$PROGRAM_PID"; echo $? >"$WORK/rc") &
+    for _ in $(seq 100); do [ -s "$WORK/pid" ] && break; sleep 0.05; done
+    PROGRAM_PID=$(cat "$WORK/pid")
+    wait_first_frame "$black" 500 || fail "the installed program drew nothing"
+    kill "$PROGRAM_PID"
+    for _ in $(seq 100); do [ -s "$WORK/rc" ] && break; sleep 0.05; done
+    PROGRAM_PID=
+    [ "$(cat "$WORK/rc" 2>/dev/null)" = 0 ] || fail "the installed program exited with $(cat "$WORK/rc" 2>/dev/null)"
+    echo "the installed program drew its start screen and ended with 0"
+else
+    echo "note: no Xvfb, the installed program was not started"
 fi
 echo "PASS"
