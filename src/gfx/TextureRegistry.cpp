@@ -268,7 +268,7 @@ void TextureRegistry::ModifyPixels(
         DebugTrace(L"ModifyPixels: the texture cannot be locked\n");
         return;
     }
-    write(memory, pitch, At(index)->imageRect.bottom);
+    write(memory, pitch, At(index)->textureHeight);
     texture->Unlock();
 }
 

@@ -44,8 +44,8 @@ public:
     void UnloadAllTextures();
     void RestoreTexture(TextureIndex index);
     int GetTexturePitch(TextureIndex index);
-    // `write` gets the locked pixels, their row pitch in bytes and the image height. The
-    // pixel copy is left as it was.
+    // `write` gets the locked pixels of the whole texture, their row pitch in bytes and the
+    // texture's height in rows. The pixel copy is left as it was.
     void ModifyPixels(
         TextureIndex index, const std::function<void(std::uint8_t*, int, int)>& write);
 

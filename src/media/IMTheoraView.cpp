@@ -45,6 +45,23 @@ void PutPixel(std::uint8_t* out, int luma, int red, int green, int blue)
     out[3] = 0xFF;
 }
 
+// The picture's last column and row repeated once beyond it: a shrunk and then enlarged
+// video is filtered across its edge, which would otherwise blend the blank texture around
+// the picture into a grey line along its right and bottom sides.
+void PadEdges(std::uint8_t* pixels, int pitch, int height, int width, int rows)
+{
+    if (width <= 0 || rows <= 0)
+        return;
+    if (width < pitch / 4)
+        for (int row = 0; row < rows; ++row) {
+            std::uint8_t* line = pixels + std::ptrdiff_t(row) * pitch;
+            std::memcpy(line + 4 * width, line + 4 * (width - 1), 4);
+        }
+    if (rows < height)
+        std::memcpy(pixels + std::ptrdiff_t(rows) * pitch, pixels + std::ptrdiff_t(rows - 1) * pitch,
+            std::size_t(std::min(width + 1, pitch / 4)) * 4);
+}
+
 // Two rows at a time, since each chroma sample covers a 2 x 2 block. The row width is the
 // luma width rounded up to 16, kept inside the plane's stride and the texture's pitch.
 void ConvertPicture(const yuv_buffer& yuv, std::uint8_t* pixels, int pitch, int height)
@@ -69,6 +86,7 @@ void ConvertPicture(const yuv_buffer& yuv, std::uint8_t* pixels, int pitch, int 
             PutPixel(bottom + 4 * x + 4, luma[x + 1 + yuv.y_stride], red, green, blue);
         }
     }
+    PadEdges(pixels, pitch, height, width, rows);
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST_F(Registry, BlankTexturesAreTransparentAndModifiable)
             for (int x = 0; x < 320; ++x)
                 reinterpret_cast<Colour*>(pixels + y * pitch)[x] = 0xFF00FF00;
     });
-    EXPECT_EQ(seenHeight, 240);
+    EXPECT_EQ(seenHeight, 256) << "the whole texture, beyond the image";
     Manager().BeginFrame();
     Manager().DrawTexture(video, { 0, 0, 320, 240 }, nullptr, kWhite, 0);
     EXPECT_EQ(PixelAt(100, 100), 0xFF00FF00u);

@@ -310,6 +310,36 @@ TEST_F(Video, ColoursConvertFromVideoRangeWithEachQuadrantInPlace)
     }
 }
 
+// Beyond a picture narrower and lower than its texture lie a copy of its last column and
+// row, so that filtering across its edges when it is scaled keeps its own colours there.
+TEST_F(Video, TheTextureRepeatsThePicturesEdgesBeyondThem)
+{
+    const Colour quadrants[4] = { kWhite, 0xFFE02020, 0xFF20C040, 0xFF3040E0 };
+    const Bytes& clip = Keep(QuadrantClip(48, 48, quadrants));
+    IMTheoraView view;
+    view.Open(clip.data(), clip.size());
+    view.ShowFrame(0);
+    ASSERT_EQ(Manager().GetTextureSize(view.GetTextureIndex()).width, 64);
+    struct Case {
+        Rect source;
+        Colour expected;
+    };
+    const Case cases[] = {
+        { { 48, 0, 49, 24 }, quadrants[1] }, // the column right of the picture, top half
+        { { 48, 24, 49, 48 }, quadrants[3] }, // and bottom half
+        { { 0, 48, 24, 49 }, quadrants[2] }, // the row below it, left half
+        { { 48, 48, 49, 49 }, quadrants[3] }, // the corner
+    };
+    for (const Case& c : cases) {
+        Manager().BeginFrame();
+        Manager().DrawTexture(m_backdrop, { 0, 0, 800, 600 }, nullptr, kWhite, 0);
+        Manager().DrawTexture(view.GetTextureIndex(), { 200, 200, 201, 201 }, &c.source, kWhite, 0);
+        const Colour got = PixelAt(200, 200);
+        EXPECT_TRUE(Near(got, c.expected, 6)) << c.source.left << "," << c.source.top << ": "
+                                              << std::hex << got;
+    }
+}
+
 TEST_F(Video, EveryPraiseVideoPlaysToItsEndWithItsWhiteCornersAtItsLength)
 {
     struct Case {
