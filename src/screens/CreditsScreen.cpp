@@ -18,17 +18,26 @@ struct CreditLine {
     std::int32_t top;
 };
 
-// A role, then its lines 20 pixels apart, then 40 pixels to the next role.
-constexpr std::array<CreditLine, 9> kCredits { {
+// A role, then its people 20 pixels apart, then 40 pixels to the next role. Every role is
+// the team's; the free programs it is built on are thanked below them.
+constexpr std::array<CreditLine, 17> kCredits { {
     { L"Зориана", 25, 18 },
-    { L"Авторы, программисты и художники:", 21, 90 },
+    { L"Авторы:", 21, 90 },
     { L"Команда «Пестроль»", 20, 110 },
-    { L"Голос:", 21, 150 },
-    { L"синтезатор речи eSpeak NG", 20, 170 },
-    { L"Тренажёр построен на свободных программах:", 21, 210 },
-    { L"SDL 2, FreeType, Fontconfig, Anti-Grain Geometry, Boost, Xerces-C++,", 20, 230 },
-    { L"libpng, libjpeg-turbo, Ogg, Vorbis, Theora, CUPS и cairo.", 20, 250 },
-    { L"Спасибо их авторам!", 20, 270 },
+    { L"Руководитель проекта:", 21, 150 },
+    { L"Команда «Пестроль»", 20, 170 },
+    { L"Программисты:", 21, 210 },
+    { L"Команда «Пестроль»", 20, 230 },
+    { L"Художник:", 21, 270 },
+    { L"Команда «Пестроль»", 20, 290 },
+    { L"Дизайнер-аниматор:", 21, 330 },
+    { L"Команда «Пестроль»", 20, 350 },
+    { L"Трёхмерная графика:", 21, 390 },
+    { L"Команда «Пестроль»", 20, 410 },
+    { L"Тренажёр построен на свободных программах:", 21, 450 },
+    { L"SDL 2, FreeType, Fontconfig, Anti-Grain Geometry, Boost, Xerces-C++, libpng,", 20, 470 },
+    { L"libjpeg-turbo, Ogg, Vorbis, Theora, CUPS, cairo и синтезатор речи eSpeak NG.", 20, 490 },
+    { L"Спасибо их авторам!", 20, 510 },
 } };
 
 // Shows the cursor until its display count is at least 2; answers the calls beyond the
