@@ -135,6 +135,9 @@ TEST_F(ExerciseFlow, TheInstructionShowsTheExerciseScreenWithTheRealTargetAndNar
 
     Key(vk::kSpace);
     EXPECT_EQ(Screens().back(), instruction) << "Space does nothing before the prompt";
+    // By the narration's end both highlights have blinked out.
+    ASSERT_TRUE(RunUntil([&] { return PicturesIn(&Window(), 60).empty()
+                                   && PicturesIn(instruction, 2).empty(); }, 5));
     m_app->OnInstructionFinished(instruction);
     m_app->OnInstructionFinished(instruction);
     Pump();

@@ -40,9 +40,9 @@ TEST_F(ScreenPictures, StartScreen)
 TEST_F(ScreenPictures, DefaultInstructionAndClosingPrompt)
 {
     Key(vk::kReturn);
-    Snapshot("instruction");
+    Snapshot("default-instruction");
     m_app->ShowClosingPrompt(m_app->instructions.back());
-    Snapshot("closing-prompt");
+    Snapshot("default-closing-prompt");
 }
 
 TEST_F(ScreenPictures, EndScreens)
