@@ -104,18 +104,20 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::wstring& title, Si
         return nullptr;
     }
     const std::string name = ToUtf8(title);
-    SDL_Window* window = nullptr;
-    if (windowed) {
-        window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  size.width, size.height, 0);
-    } else {
+    SDL_Rect place{SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height};
+    Uint32 flags = 0;
+    if (!windowed) {
         // Made at the display's bounds: an X server without a window manager would keep a
         // smaller window where it was made.
-        SDL_Rect bounds{0, 0, size.width, size.height};
-        SDL_GetDisplayBounds(0, &bounds);
-        window = SDL_CreateWindow(name.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
-                                  SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+        SDL_GetDisplayBounds(0, &place);
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     }
+    // Made for OpenGL from the start where the driver has it: otherwise SDL makes the window
+    // anew when the renderer starts, which on X11 costs a quarter of a second of start-up.
+    SDL_Window* window = SDL_CreateWindow(name.c_str(), place.x, place.y, place.w, place.h,
+                                          flags | SDL_WINDOW_OPENGL);
+    if (window == nullptr)
+        window = SDL_CreateWindow(name.c_str(), place.x, place.y, place.w, place.h, flags);
     if (window == nullptr) {
         std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
