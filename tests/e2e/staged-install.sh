@@ -38,15 +38,14 @@ fi
 if command -v Xvfb >/dev/null && command -v xwd >/dev/null; then
     start_xvfb
     black=$(screen_hash)
-    (cd / && start_program "$stage/usr/local/bin/pestrol"
-        echo "$PROGRAM_PID" >"$WORK/pid"; wait "$PROGRAM_PID"; echo $? >"$WORK/rc") &
-    for _ in $(seq 100); do [ -s "$WORK/pid" ] && break; sleep 0.05; done
-    PROGRAM_PID=$(cat "$WORK/pid")
+    cd /
+    start_program "$stage/usr/local/bin/pestrol"
     wait_first_frame "$black" 500 || fail "the installed program drew nothing"
     kill "$PROGRAM_PID"
-    for _ in $(seq 100); do [ -s "$WORK/rc" ] && break; sleep 0.05; done
+    rc=0
+    wait "$PROGRAM_PID" || rc=$?
     PROGRAM_PID=
-    [ "$(cat "$WORK/rc" 2>/dev/null)" = 0 ] || fail "the installed program exited with $(cat "$WORK/rc" 2>/dev/null)"
+    [ $rc -eq 0 ] || fail "the installed program exited with $rc"
     echo "the installed program drew its start screen and ended with 0"
 else
     echo "note: no Xvfb, the installed program was not started"

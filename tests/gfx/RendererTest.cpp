@@ -159,12 +159,6 @@ TEST(RendererStartUp, RefusedDeviceThrowsTheFixedMessageAndLeavesNoManager)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-} // namespace
-} // namespace pestrol::test
-
-namespace pestrol::test {
-namespace {
-
 // The 800 x 600 picture enlarged to a 1024 x 768 screen, as the program shows it full screen.
 TEST(EnlargedRenderer, AFrameAlongAClipsFarEdgesStaysVisible)
 {
@@ -203,5 +197,5 @@ TEST(EnlargedRenderer, AFrameAlongAClipsFarEdgesStaysVisible)
     EXPECT_GE(bottom, 1) << "the bottom edge, near y 479";
 }
 
-}  // namespace
-}  // namespace pestrol::test
+} // namespace
+} // namespace pestrol::test
