@@ -1,10 +1,14 @@
-# Installation: the program (its resources are inside it), the menu entry with its icon, and
-# the shared results folder the pupils' accounts write their report into.
+# Installation: the program (its resources are inside it), its manual page, the menu entry
+# with its icon and the software centres' description, and the shared results folder the
+# pupils' accounts write their report into.
 include(GNUInstallDirs)
 
 install(TARGETS pestrol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/assets/man/pestrol.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/desktop/pestrol.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/assets/desktop/org.example.pestrol.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/pestrol-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -17,6 +17,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ -x "$stage/usr/local/bin/pestrol" ] || fail "no program in bin"
 [ -f "$stage/usr/local/share/applications/pestrol.desktop" ] || fail "no menu entry"
+[ -f "$stage/usr/local/share/metainfo/org.example.pestrol.metainfo.xml" ] || fail "no AppStream description"
+[ -f "$stage/usr/local/share/man/man6/pestrol.6" ] || fail "no manual page"
 for size in 16 24 32 48 64 128 256; do
     icon=$stage/usr/local/share/icons/hicolor/${size}x${size}/apps/pestrol.png
     [ -f "$icon" ] || fail "no ${size}px icon"
