@@ -1,16 +1,21 @@
+#include "app/CommandLine.h"
 #include "exercise/App.h"
 #include "platform/ResourceLibrary.h"
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
-int main()
+int main(int argc, char** argv)
 {
     using namespace pestrol;
+    const CommandLine options = CommandLine::Parse(argc, argv);
+    if (options.action != CommandLine::Action::Run)
+        return options.Answer(std::cout, std::cerr);
     ResourceLibrary resources(EmbeddedResources(), ExecutableDirectory() / "Animations.dll");
     ResourceLibrary::SetCurrent(&resources);
     try {
-        App* app = App::Instance(L"00517 Тренажер «Пестроль»", false);
+        App* app = App::Instance(L"00517 Тренажер «Пестроль»", options.windowed);
         app->ShowStartScreen();
         RunMessageLoop(*app->Window());
         App::Release();

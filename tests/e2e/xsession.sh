@@ -33,12 +33,13 @@ stop_pid() {
     wait "$pid" 2>/dev/null || true
 }
 
-# Starts the program with its results in $WORK/shared, no sound card, traces on.
+# Starts the program (with any further arguments) with its results in $WORK/shared, no sound
+# card, traces on.
 start_program() {
     local binary=$1
     mkdir -p "$WORK/shared" "$WORK/data"
     LANG=C.UTF-8 PESTROL_SHARED_DIR=$WORK/shared XDG_DATA_HOME=$WORK/data \
-        SDL_AUDIODRIVER=dummy PESTROL_DEBUG=1 "$binary" 2>"$WORK/program.log" &
+        SDL_AUDIODRIVER=dummy PESTROL_DEBUG=1 "$binary" "${@:2}" 2>"$WORK/program.log" &
     PROGRAM_PID=$!
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ostream>
+
+namespace pestrol {
+
+// What the program was asked on its command line. Pupils start it with no argument and get
+// the full screen as always; the options are for the adults around them.
+struct CommandLine {
+    enum class Action { Run, Help, Version, Usage };
+
+    Action action = Action::Run;
+    // An 800 x 600 window instead of the full screen, to prepare a lesson beside other work.
+    bool windowed = false;
+    // The first argument not understood, for the usage line.
+    const char* unknown = "";
+
+    // Reads the options in order; --help and --version answer at once, as with getopt.
+    static CommandLine Parse(int argc, const char* const* argv);
+    // The version the program was built as, the package's own.
+    static const char* Version();
+
+    // Writes what a non-running action answers; the process's exit code.
+    int Answer(std::ostream& out, std::ostream& err) const;
+};
+
+}  // namespace pestrol

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The real program's command line: the answers that need no display, then under Xvfb the
+# window --window asks for and the full screen that no argument keeps.
+# Usage: command-line.sh PROGRAM SOURCE_DIR
+set -euo pipefail
+program=$1
+source_dir=$2
+here=$(dirname "$(realpath "$0")")
+WORK=$(mktemp -d /tmp/pestrol-cmdline.XXXXXX)
+. "$here/../e2e/xsession.sh"
+XVFB_PID= PROGRAM_PID=
+trap 'stop_pid "$PROGRAM_PID"; stop_pid "$XVFB_PID"; rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs the program with the arguments; sets rc, out and err.
+answer() {
+    rc=0
+    timeout 10 "$program" "$@" >"$WORK/out" 2>"$WORK/err" || rc=$?
+    out=$(cat "$WORK/out")
+    err=$(cat "$WORK/err")
+}
+
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+answer --version
+[ $rc -eq 0 ] && [ "$out" = "pestrol $version" ] && [ -z "$err" ] ||
+    fail "--version: exit $rc, '$out', '$err' (debian/changelog says $version)"
+
+answer --help
+[ $rc -eq 0 ] && [ -z "$err" ] || fail "--help: exit $rc, '$err'"
+for option in --window --version 'pestrol(6)' PESTROL_SHARED_DIR; do
+    grep -qF -- "$option" "$WORK/out" || fail "--help does not mention $option"
+done
+
+for bad in --bogus -x window --window=1; do
+    answer "$bad"
+    [ $rc -eq 2 ] || fail "$bad: exit $rc, expected 2"
+    [ -z "$out" ] || fail "$bad wrote to stdout: $out"
+    grep -q '^usage: pestrol' "$WORK/err" || fail "$bad: no usage line on stderr: $err"
+    [ "$(wc -l <"$WORK/err")" -le 2 ] || fail "$bad: more than a short usage: $err"
+done
+echo "--help, --version and unknown options answer as they should"
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "note: no Xvfb or xdotool, the window sizes were not checked"
+    exit 0
+fi
+start_xvfb
+
+# Sets size to that of the program's window once it has drawn; then ends it with SIGTERM.
+window_size() {
+    local black
+    black=$(screen_hash)
+    start_program "$program" "$@"
+    wait_first_frame "$black" 500 || fail "pestrol $* drew nothing"
+    local id
+    id=$(xdotool search --pid "$PROGRAM_PID" --name 'Пестроль' | head -n1)
+    [ -n "$id" ] || fail "pestrol $*: no window found"
+    size=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    kill "$PROGRAM_PID"
+    local rc=0
+    wait "$PROGRAM_PID" || rc=$?
+    PROGRAM_PID=
+    [ $rc -eq 0 ] || fail "pestrol $* ended with $rc"
+}
+
+window_size --window
+[ "$size" = 800x600 ] || fail "--window made a window of $size"
+window_size
+[ "$size" = "${SCREEN_W}x${SCREEN_H}" ] || fail "with no argument the window is $size"
+echo "--window: 800x600; no argument: the full ${SCREEN_W}x${SCREEN_H} screen"
+echo "PASS"
