@@ -143,15 +143,22 @@ purge_on_request() {
     echo "asked for: group staff given, and the purge deleted $results"
 }
 
-build_package
-check_package
-install_package
-check_installed
+# Runs a step and says how long it took.
+step() {
+    local begin=$SECONDS
+    "$@"
+    echo "-- $1: $((SECONDS - begin)) s"
+}
+
+step build_package
+step check_package
+step install_package
+step check_installed
 if command -v Xvfb >/dev/null && command -v xwd >/dev/null; then
-    run_installed
+    step run_installed
 else
     echo "note: no Xvfb, the installed program was not started"
 fi
-remove_package
-purge_on_request
+step remove_package
+step purge_on_request
 echo "package: PASS in $(($(date +%s) - started)) s"
