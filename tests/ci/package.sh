@@ -32,8 +32,12 @@ build_package() {
     local tree
     tree=$(git -C "$repo" stash create)
     git -C "$repo" archive "${tree:-HEAD}" | tar -x -C "$out/src"
-    command -v ccache >/dev/null && export CMAKE_C_COMPILER_LAUNCHER=ccache \
-        CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    # debhelper gives the build a HOME of its own, where ccache would start an empty cache.
+    if command -v ccache >/dev/null; then
+        export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+        CCACHE_DIR=$(ccache -k cache_dir)
+        export CCACHE_DIR
+    fi
     (cd "$out/src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
         dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 ||
         { tail -n 40 "$out/build.log"; fail "dpkg-buildpackage failed"; }
