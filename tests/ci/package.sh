@@ -61,9 +61,11 @@ cleanup() {
     stop_pid "$PROGRAM_PID"
     stop_pid "$XVFB_PID"
     rm -f "$marker"
-    if dpkg-query -W -f='${Status}' pestrol 2>/dev/null | grep -q 'ok installed'; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -q pestrol >/dev/null 2>&1 || true
-    fi
+    # Installed, or removed with its debconf answers still kept.
+    case $(dpkg-query -W -f='${db:Status-Status}' pestrol 2>/dev/null) in
+        '' | not-installed) ;;
+        *) DEBIAN_FRONTEND=noninteractive dpkg --purge pestrol >/dev/null 2>&1 || true ;;
+    esac
     [ "$results_existed" = true ] || rm -rf "$results"
     rm -rf "$WORK"
 }
