@@ -134,6 +134,7 @@ protected:
 
 TEST_P(ScaledStartScreen, DescriptionLooksLikeTextRasterisedAtTheDisplaysSize)
 {
+    Type(L"Ли Мэй 李梅 ليلى ნინო Արամ דוד 😀");
     const OutputImage shown = Capture();
     const OutputImage direct = Direct(Background());
     shown.Write(SnapshotFolder() / ("start-" + Name() + ".png"));
