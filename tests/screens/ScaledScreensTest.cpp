@@ -158,6 +158,25 @@ double SquaredDifference(const OutputImage& a, const OutputImage& b, const Rect&
     return sum;
 }
 
+// The display changes size under the running program: the text is drawn again for the
+// new scale, without the device being opened anew.
+TEST_P(ScaledStartScreen, FollowsTheDisplayToAnotherSize)
+{
+    Capture();
+    const Size other = GetParam().size.width == 640 ? Size { 1024, 768 } : Size { 640, 480 };
+    SDL_SetWindowSize(Handle(), other.width, other.height);
+    SDL_PumpEvents();
+    m_box = Letterbox::Of(other);
+    EXPECT_EQ(ResourceManager()->GetBackBufferSize(), (Size { 800, 600 }));
+    const OutputImage shown = Capture();
+    ASSERT_EQ(shown.width, other.width);
+    const OutputImage direct = Direct(Background());
+    const double similarity = StructuralSimilarity(shown, direct, m_box.Map(kDescriptionBox));
+    std::printf("description after a change to %dx%d: structural similarity %.3f\n", other.width,
+        other.height, similarity);
+    EXPECT_GE(similarity, 0.9);
+}
+
 // Each letter of a word, cut from the screen, is nearest to its own letter drawn directly
 // (among the word's letters and the «с» that a faint «е» turns into).
 TEST_P(ScaledStartScreen, EveryLetterOfAWordStaysDistinct)
