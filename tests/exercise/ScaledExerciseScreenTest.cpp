@@ -17,6 +17,7 @@ namespace {
 struct Display {
     Size size;
     const char* name;
+    friend void PrintTo(const Display& d, std::ostream* os) { *os << d.name; }
 };
 
 // The exercise on a display of another size, written to screens/ for looking at.

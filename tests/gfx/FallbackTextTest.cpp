@@ -19,6 +19,7 @@ int InkOf(IMResourceManager& manager, TextureIndex glyph)
 struct Name {
     const char* script;
     const wchar_t* text;
+    friend void PrintTo(const Name& n, std::ostream* os) { *os << n.script; }
 };
 
 class NameInAnyScript : public ProgramRendererTest, public ::testing::WithParamInterface<Name> { };

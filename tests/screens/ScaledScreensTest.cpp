@@ -23,6 +23,7 @@ constexpr std::int32_t kDescriptionHeight = 18;
 struct Display {
     Size size;
     const char* name;
+    friend void PrintTo(const Display& d, std::ostream* os) { *os << d.name; }
 };
 
 // Characters rasterised straight from the font at the display's scale, laid over a picture
