@@ -70,10 +70,9 @@ TEST_P(ScaledExerciseScreen, FillsTheLetterboxWithTheSameLayout)
     const Letterbox box = Letterbox::Of(GetParam().size);
     const Rect picture = box.Map({ 0, 0, 800, 600 });
     for (int y = 0; y < shown.height; y += 7)
-        for (int x = 0; x < shown.width; x += 7) {
-            if (!picture.Contains(x, y))
-                ASSERT_EQ(shown.At(x, y) & 0xFFFFFF, 0u) << x << ", " << y;
-        }
+        for (int x = 0; x < shown.width; x += 7)
+            ASSERT_TRUE(picture.Contains(x, y) || (shown.At(x, y) & 0xFFFFFF) == 0)
+                << "the bar is black at " << x << ", " << y;
     const std::vector<double> expected = BlockMeans(plain, Letterbox {});
     const std::vector<double> seen = BlockMeans(shown, box);
     double worst = 0;
