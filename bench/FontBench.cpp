@@ -56,4 +56,35 @@ void BM_OpenFace(benchmark::State& state)
 }
 BENCHMARK(BM_OpenFace);
 
+// A character the face lacks, the first time: fontconfig ranks the faces that have it and
+// the chosen one is opened (then kept for every font).
+void BM_FirstFallbackOutline(benchmark::State& state)
+{
+    wchar_t ch = 0x4E00;  // CJK ideographs, one new character each time
+    for (auto _ : state) {
+        state.PauseTiming();
+        const pestrol::FontEngine engine;
+        auto face = engine.OpenFace(L"Arial", 18, false, false);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(face->Path(ch++, false));
+    }
+}
+BENCHMARK(BM_FirstFallbackOutline)->Unit(benchmark::kMillisecond);
+
+// A glyph made again for a 1920 x 1080 output (1.8 times larger): the picture of 18 pixel
+// text drawn at 32 pixels.
+void BM_RasteriseGlyphAtOutputScale(benchmark::State& state)
+{
+    static const pestrol::FontEngine engine;
+    static auto face = engine.OpenFace(L"Arial", 32, false, false);
+    std::vector<std::uint32_t> pixels(64 * 32);
+    for (auto _ : state) {
+        const pestrol::GlyphPath path = face->Path(L'Ж', false);
+        pestrol::RasteriseGlyph(path, 0xFF000000, 0x00AFAFAF,
+                                {pixels.data(), path.advance, path.cellHeight, 64 * 4});
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_RasteriseGlyphAtOutputScale);
+
 }  // namespace

@@ -14,10 +14,11 @@ using namespace pestrol;
 using bench::Screen;
 
 // One frame of a busy screen: the background stretched over the frame, 30 buttons and
-// pictures, ten captions of 60 characters (600 glyphs), presented.
+// pictures, ten captions of 60 characters (600 glyphs), presented; on an 800 x 600 window
+// and scaled to the displays of 1920 x 1080 and 640 x 480.
 void BM_TypicalRedraw(benchmark::State& state)
 {
-    Screen screen;
+    Screen screen({ std::int32_t(state.range(0)), std::int32_t(state.range(1)) });
     IMResourceManager& manager = *ResourceManager();
     const auto skin = DefaultSkinNames();
     std::vector<std::unique_ptr<IMTextView>> captions;
@@ -44,7 +45,11 @@ void BM_TypicalRedraw(benchmark::State& state)
         manager.EndFrame();
     }
 }
-BENCHMARK(BM_TypicalRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypicalRedraw)
+    ->Args({ 800, 600 })
+    ->Args({ 1920, 1080 })
+    ->Args({ 640, 480 })
+    ->Unit(benchmark::kMillisecond);
 
 // A glyph seen for the first time: outline, rasterisation, texture and registration.
 void BM_CreateGlyph(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace pestrol {
@@ -43,10 +44,33 @@ FontFace* GlyphCache::Font(int index)
     return m_fonts[index].font.get();
 }
 
+namespace {
+
+// The cell a height of 0 or less stands for.
+constexpr std::int32_t kDefaultHeight = 16;
+
+std::int32_t ScaledHeight(std::int32_t height, float scale)
+{
+    return scale == 1 ? height
+                      : std::max(1, std::int32_t(std::lround((height > 0 ? height : kDefaultHeight) * scale)));
+}
+
+std::optional<Size> ScaledSize(std::optional<Size> size, float scale)
+{
+    if (!size || scale == 1)
+        return size;
+    return Size { std::int32_t(std::ceil(size->width * scale - 1e-3f)),
+        std::int32_t(std::lround(size->height * scale)) };
+}
+
+} // namespace
+
 DecodedImage GlyphCache::Rasterise(wchar_t ch, std::optional<Size> size, Colour text,
     std::int32_t height, std::wstring_view face, bool italic, bool bold, bool underline,
-    Colour background)
+    Colour background, float scale)
 {
+    height = ScaledHeight(height, scale);
+    size = ScaledSize(size, scale);
     FontFace* font = Font(GetFont(face, height, bold, italic, underline));
     GlyphPath path;
     if (font != nullptr)

@@ -34,9 +34,12 @@ public:
     FontFace* Font(int index);
 
     // The character in the text colour over the background, in a picture of `size`, or
-    // else of its advance by the cell height (never narrower or lower than 1).
+    // else of its advance by the cell height (never narrower or lower than 1). For an
+    // output `scale` times larger, the font is the one at the scaled height and the picture
+    // `size` scaled, a whole pixel wider where it falls between pixels.
     DecodedImage Rasterise(wchar_t ch, std::optional<Size> size, Colour text, std::int32_t height,
-        std::wstring_view face, bool italic, bool bold, bool underline, Colour background);
+        std::wstring_view face, bool italic, bool bold, bool underline, Colour background,
+        float scale = 1);
 
 private:
     struct FontRecord {

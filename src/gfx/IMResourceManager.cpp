@@ -6,6 +6,7 @@
 #include "platform/DebugTrace.h"
 #include "platform/ResourceLibrary.h"
 
+#include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,16 @@ IMResourceManager* g_manager = nullptr;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kRefreshRate = 75;
+
+// A part of an image in the pixels of its picture made for another scale.
+Rect ScaledPart(const Rect& part, const Rect& image, const Rect& rendition)
+{
+    const auto at = [](std::int32_t v, std::int32_t from, std::int32_t to) {
+        return from == 0 ? v : std::int32_t(std::lround(double(v) * to / from));
+    };
+    return { at(part.left, image.right, rendition.right), at(part.top, image.bottom, rendition.bottom),
+        at(part.right, image.right, rendition.right), at(part.bottom, image.bottom, rendition.bottom) };
+}
 } // namespace
 
 IMResourceManager::IMResourceManager(std::unique_ptr<RenderDevice> device)
@@ -73,10 +84,13 @@ void IMResourceManager::EndFrame()
 void IMResourceManager::DrawTexture(
     TextureIndex index, const Rect& dest, const Rect* source, Colour colour, float angle)
 {
-    DeviceTexture* texture = PrepareTexture(index);
+    const TextureIndex shown = RenditionFor(index, Device().OutputScale());
+    DeviceTexture* texture = PrepareTexture(shown);
     if (texture == nullptr || dest.IsEmpty())
         return;
-    const Rect part = source != nullptr ? *source : GetImageRect(index);
+    Rect part = source != nullptr ? *source : GetImageRect(index);
+    if (shown != index)
+        part = ScaledPart(part, GetImageRect(index), GetImageRect(shown));
     const QuadF quad { float(m_origin.x + dest.left), float(m_origin.y + dest.top),
         float(m_origin.x + dest.right), float(m_origin.y + dest.bottom) };
     Device().Draw(*texture, part, quad, colour, angle * 180.0 / std::numbers::pi);
@@ -136,8 +150,18 @@ TextureIndex IMResourceManager::CreateGlyph(std::wstring_view key, wchar_t ch,
 {
     if (const TextureIndex index = FindTexture(key); index != SlotCount())
         return AddTextureRef(index);
-    return RegisterPixels(key,
-        m_glyphs->Rasterise(ch, size, text, height, face, italic, bold, underline, background));
+    const DecodedImage image
+        = m_glyphs->Rasterise(ch, size, text, height, face, italic, bold, underline, background);
+    const TextureIndex index = RegisterPixels(key, image);
+    // On a scaled output the character is drawn from the font at the scaled height.
+    const Size cell { image.width, image.height };
+    SetRendering(index,
+        [glyphs = m_glyphs.get(), ch, cell, text, height, face = std::wstring(face), italic, bold,
+            underline, background](float scale) -> std::optional<DecodedImage> {
+            return glyphs->Rasterise(
+                ch, cell, text, height, face, italic, bold, underline, background, scale);
+        });
+    return index;
 }
 
 void CreateRenderer(SDL_Window* window, bool windowed)

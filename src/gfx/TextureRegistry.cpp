@@ -4,6 +4,8 @@
 #include "platform/ResourceLibrary.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,6 +36,23 @@ std::optional<DecodedImage> DecodeResource(std::wstring_view name)
     if (auto bytes = ReadFile(name))
         return DecodeImage(*bytes);
     return std::nullopt;
+}
+
+// Filtered on a scaled output, an image's last column and row would be mixed with the
+// empty texels beyond it; the device texture repeats them there (the pixel copy stays).
+void RepeatEdges(std::uint8_t* memory, int pitch, const Rect& image, Size texture)
+{
+    if (image.IsEmpty())
+        return;
+    if (image.right < texture.width)
+        for (int y = 0; y < image.bottom; ++y) {
+            auto* row = reinterpret_cast<Colour*>(memory + std::size_t(y) * pitch);
+            row[image.right] = row[image.right - 1];
+        }
+    if (image.bottom < texture.height)
+        std::memcpy(memory + std::size_t(image.bottom) * pitch,
+            memory + std::size_t(image.bottom - 1) * pitch,
+            std::size_t(std::min(image.right + 1, texture.width)) * sizeof(Colour));
 }
 
 } // namespace
@@ -195,8 +214,45 @@ bool TextureRegistry::Upload(Entry& entry)
     for (int y = 0; y < entry.textureHeight; ++y)
         std::memcpy(memory + std::size_t(y) * pitch,
             &entry.pixels[std::size_t(y) * entry.textureWidth], rowBytes);
+    RepeatEdges(memory, pitch, entry.imageRect, { entry.textureWidth, entry.textureHeight });
     entry.texture->Unlock();
     return true;
+}
+
+void TextureRegistry::SetRendering(TextureIndex index, Rendering render)
+{
+    if (Entry* entry = At(index)) {
+        DropRendition(*entry);
+        entry->render = std::move(render);
+    }
+}
+
+TextureIndex TextureRegistry::RenditionFor(TextureIndex index, float scale)
+{
+    Entry* entry = At(index);
+    if (entry == nullptr || !entry->render || scale == 1)
+        return index;
+    if (entry->rendition != kNoRendition && entry->renditionScale == scale)
+        return entry->rendition;
+    DropRendition(*entry);
+    const std::optional<DecodedImage> image = entry->render(scale);
+    if (!image)
+        return index;
+    const TextureIndex rendition = RegisterPixels(
+        entry->name + L"\x1F" + std::to_wstring(std::lround(scale * 1000)), *image);
+    if (rendition == SlotCount())
+        return index;
+    entry->rendition = rendition;
+    entry->renditionScale = scale;
+    return rendition;
+}
+
+void TextureRegistry::DropRendition(Entry& entry)
+{
+    const TextureIndex rendition = entry.rendition;
+    entry.rendition = kNoRendition;
+    if (rendition != kNoRendition)
+        ReleaseTexture(rendition);
 }
 
 void TextureRegistry::ReleaseTexture(TextureIndex index)
@@ -204,6 +260,7 @@ void TextureRegistry::ReleaseTexture(TextureIndex index)
     Entry* entry = At(index);
     if (entry == nullptr || --entry->refCount > 0)
         return;
+    DropRendition(*entry);
     m_names.erase(entry->name);
     m_entries[index].reset();
     m_free.push_back(index);

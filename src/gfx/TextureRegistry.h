@@ -37,6 +37,13 @@ public:
     TextureIndex CreateBlankTexture(std::wstring_view name, int width, int height);
     // Registers rows of `image.width` ARGB pixels (the glyph cache's pictures).
     TextureIndex RegisterPixels(std::wstring_view name, const DecodedImage& image);
+    // Lets an entry be drawn from a sharper picture on an output of another scale: `render`
+    // makes the picture for a scale, its pixels standing for the entry's image rectangle.
+    using Rendering = std::function<std::optional<DecodedImage>(float scale)>;
+    void SetRendering(TextureIndex index, Rendering render);
+    // What to draw for the entry on an output of `scale`: its picture for that scale (made
+    // on first request, kept until the scale changes or the entry goes), else the entry.
+    TextureIndex RenditionFor(TextureIndex index, float scale);
     void ReleaseTexture(TextureIndex index);
     void ReleaseTextureByName(std::wstring_view name);
 
@@ -75,7 +82,13 @@ private:
         int refCount = 0;
         // Texture height rows of texture width pixels.
         std::vector<Colour> pixels;
+        Rendering render;
+        float renditionScale = 1;
+        TextureIndex rendition = kNoRendition;
     };
+    static constexpr TextureIndex kNoRendition = ~TextureIndex(0);
+
+    void DropRendition(Entry& entry);
 
     Entry* At(TextureIndex index) const;
     TextureIndex Register(

@@ -1,5 +1,7 @@
 #include "platform/FontEngine.h"
 
+#include "platform/FallbackFaces.h"
+
 #include "platform/Utf8.h"
 
 #include <fontconfig/fontconfig.h>
@@ -71,6 +73,7 @@ FontEngine::FontEngine() : m_library(StartFreeType()), m_config(FcInitLoadConfig
 {
     if (!m_config)
         throw std::runtime_error("cannot start fontconfig");
+    m_fallbacks = std::make_shared<FallbackFaces>(m_library, m_config);
 }
 
 FontEngine::~FontEngine() { FcConfigDestroy(m_config); }
@@ -90,11 +93,11 @@ std::unique_ptr<FontFace> FontEngine::OpenFace(std::wstring_view name, std::int3
 {
     try {
         return std::make_unique<FontFace>(m_library, Resolve(name, bold, italic), height, bold,
-                                          italic);
+                                          italic, m_fallbacks);
     } catch (const std::runtime_error&) {
         // A file fontconfig knows but FreeType cannot use: settle for the default face.
         return std::make_unique<FontFace>(m_library, Resolve(kFallbackFamily, bold, italic),
-                                          height, bold, italic);
+                                          height, bold, italic, m_fallbacks);
     }
 }
 

@@ -10,6 +10,8 @@ typedef struct _FcConfig FcConfig;
 
 namespace pestrol {
 
+class FallbackFaces;
+
 // Finds and opens the system's fonts: fontconfig turns a face name and style into a font
 // file, FreeType reads it. Faces it opens stay valid after the engine is gone.
 class FontEngine {
@@ -32,6 +34,8 @@ public:
 private:
     std::shared_ptr<FT_LibraryRec_> m_library;
     FcConfig* m_config = nullptr;
+    // Shared by every face it opens, for the characters their own files lack.
+    std::shared_ptr<FallbackFaces> m_fallbacks;
 };
 
 }  // namespace pestrol

@@ -1,5 +1,7 @@
 #include "platform/FontFace.h"
 
+#include "platform/FallbackFaces.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BBOX_H
@@ -139,8 +141,9 @@ void Synthesise(const FontSource& source, FT_Face face, FT_Outline& outline, dou
 }  // namespace
 
 FontFace::FontFace(std::shared_ptr<FT_LibraryRec_> library, FontSource source,
-                   std::int32_t height, bool bold, bool italic)
-    : m_library(std::move(library)), m_source(std::move(source))
+                   std::int32_t height, bool bold, bool italic,
+                   std::shared_ptr<FallbackFaces> fallbacks)
+    : m_library(std::move(library)), m_fallbacks(std::move(fallbacks)), m_source(std::move(source))
 {
     if (FT_New_Face(m_library.get(), m_source.file.c_str(), m_source.index, &m_face) != 0)
         throw std::runtime_error("cannot open font " + m_source.file);
@@ -198,22 +201,31 @@ const FontFace::Glyph& FontFace::Load(wchar_t ch)
 
 FontFace::Glyph FontFace::LoadGlyph(wchar_t ch)
 {
+    const FT_UInt index = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(ch));
+    if (index == 0 && m_fallbacks)
+        if (FT_Face other = m_fallbacks->FaceFor(static_cast<char32_t>(ch)))
+            return LoadFrom(other, FT_Get_Char_Index(other, static_cast<FT_ULong>(ch)),
+                            m_scale * m_face->units_per_EM / other->units_per_EM);
+    return LoadFrom(m_face, index, m_scale);
+}
+
+FontFace::Glyph FontFace::LoadFrom(FT_Face face, FT_UInt index, double scale)
+{
     Glyph glyph;
     glyph.path.cellHeight = m_metrics.height;
-    const FT_UInt index = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(ch));
-    if (FT_Load_Glyph(m_face, index, FT_LOAD_NO_SCALE) != 0
-        || m_face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0
+        || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         glyph.path.outlineFailed = true;
         return glyph;
     }
-    FT_Outline& outline = m_face->glyph->outline;
-    double advanceUnits = double(m_face->glyph->metrics.horiAdvance);
-    Synthesise(m_source, m_face, outline, advanceUnits);
-    glyph.widths = WidthsOf(outline, advanceUnits, m_scale);
+    FT_Outline& outline = face->glyph->outline;
+    double advanceUnits = double(face->glyph->metrics.horiAdvance);
+    Synthesise(m_source, face, outline, advanceUnits);
+    glyph.widths = WidthsOf(outline, advanceUnits, scale);
     glyph.path.advance = glyph.widths.Advance();
     glyph.clockwise = FillsClockwise(outline);
-    // A character the face lacks has only the face's placeholder: it stays invisible.
-    PathBuilder builder{glyph.path, m_scale, double(m_metrics.descent)};
+    // A character no face has gets only the face's placeholder: it stays invisible.
+    PathBuilder builder{glyph.path, scale, double(m_metrics.descent)};
     if (index == 0 || !Decompose(outline, builder)) {
         glyph.path = GlyphPath{};
         glyph.path.cellHeight = m_metrics.height;

@@ -12,6 +12,8 @@ struct FT_FaceRec_;
 
 namespace pestrol {
 
+class FallbackFaces;
+
 // A font's cell metrics in whole pixels, as a positive height asks for them: the cell
 // height is the requested height exactly, split into ascent and descent in the face's
 // own proportion.
@@ -50,11 +52,13 @@ struct FontSource {
 // One font at one height: metrics, widths and outlines of its characters, each computed
 // on first request and kept for the life of the face. Outlines are scaled from font units,
 // so every height gets its exact cell whatever sizes the font's hinting would force.
+// A character the face lacks comes from a fallback face at the same em size on the same
+// baseline, with that face's advance; without one it is an empty cell.
 class FontFace {
 public:
     // Throws std::runtime_error when FreeType cannot open the source as a scalable face.
     FontFace(std::shared_ptr<FT_LibraryRec_> library, FontSource source, std::int32_t height,
-             bool bold, bool italic);
+             bool bold, bool italic, std::shared_ptr<FallbackFaces> fallbacks = nullptr);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -78,8 +82,10 @@ private:
     void ReadMetrics(std::int32_t height, bool bold, bool italic);
     const Glyph& Load(wchar_t ch);
     Glyph LoadGlyph(wchar_t ch);
+    Glyph LoadFrom(FT_FaceRec_* face, unsigned index, double scale);
 
     std::shared_ptr<FT_LibraryRec_> m_library;
+    std::shared_ptr<FallbackFaces> m_fallbacks;
     FT_FaceRec_* m_face = nullptr;
     FontSource m_source;
     TextMetrics m_metrics;

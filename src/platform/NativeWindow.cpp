@@ -320,7 +320,10 @@ void NativeWindow::TranslateMouse(const SDL_Event& event)
 void NativeWindow::TranslateWindow(const SDL_Event& event)
 {
     switch (event.window.event) {
-    case SDL_WINDOWEVENT_EXPOSED: Post(msg::kPaint, 0, 0); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    // Another output size or display: the picture is drawn anew at its scale.
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: Post(msg::kPaint, 0, 0); break;
     case SDL_WINDOWEVENT_SHOWN: Post(msg::kShowWindow, 1, 0); break;
     case SDL_WINDOWEVENT_HIDDEN: Post(msg::kShowWindow, 0, 0); break;
     case SDL_WINDOWEVENT_MINIMIZED: Post(msg::kSize, 1, 0); break;

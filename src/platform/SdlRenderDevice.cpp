@@ -80,6 +80,9 @@ public:
             SDL_GetWindowSize(window, &requested.width, &requested.height);
         SDL_RenderSetLogicalSize(m_renderer, requested.width, requested.height);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info {};
+        m_truncates = SDL_GetRendererInfo(m_renderer, &info) == 0
+            && std::strcmp(info.name, "software") == 0;
         m_token = std::make_shared<int>(0);
         m_lost = false;
         return requested;
@@ -122,15 +125,22 @@ public:
     {
         if (m_renderer == nullptr)
             return;
-        // Enlarged to the screen, the clip's far edges are cut down to whole pixels, which
-        // cut off a dialog's frame drawn along them: keep one more pixel there.
-        float scaleX = 1;
-        float scaleY = 1;
-        SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
-        const SDL_Rect r { clip.left, clip.top, clip.Width() + (scaleX > 1 ? 1 : 0),
-            clip.Height() + (scaleY > 1 ? 1 : 0) };
+        // Upright quads are cut to the clip in output pixels before they reach SDL, which
+        // cuts its own clip's far edges down to whole pixels and would take off the last
+        // pixel of a frame drawn along them: SDL's clip keeps one more logical pixel there.
+        const int more = OutputScale() != 1 ? 1 : 0;
+        const SDL_Rect r { clip.left, clip.top, clip.Width() + more, clip.Height() + more };
         SDL_RenderSetClipRect(m_renderer, &r);
         m_clip = clip;
+    }
+
+    float OutputScale() const override
+    {
+        float scaleX = 1;
+        float scaleY = 1;
+        if (m_renderer != nullptr)
+            SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+        return scaleX > 0 ? scaleX : 1;
     }
 
     void Draw(DeviceTexture& texture, const Rect& source, const QuadF& dest, Colour tint,
@@ -141,22 +151,21 @@ public:
         SDL_Texture* t = static_cast<SdlTexture&>(texture).Get();
         SDL_SetTextureColorMod(t, RedOf(tint), GreenOf(tint), BlueOf(tint));
         SDL_SetTextureAlphaMod(t, AlphaOf(tint));
-        // Shrinking filters linearly, enlarging keeps whole texels.
-        const bool shrinks = dest.right - dest.left < source.Width()
-            || dest.bottom - dest.top < source.Height();
-        SDL_SetTextureScaleMode(t, shrinks ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        if (degrees == 0.0) {
-            QuadF clippedDest = dest;
-            Rect clippedSource = source;
-            if (ClipToViewport(clippedDest, clippedSource)) {
-                const SDL_FRect d = ToSdl(clippedDest);
-                const SDL_Rect s = ToSdl(clippedSource);
-                SDL_RenderCopyF(m_renderer, t, &s, &d);
-            }
-        } else {
+        if (degrees != 0.0) {
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
             const SDL_FRect d = ToSdl(dest);
             const SDL_Rect s = ToSdl(source);
             SDL_RenderCopyExF(m_renderer, t, &s, &d, degrees, nullptr, SDL_FLIP_NONE);
+            return;
+        }
+        const float scale = OutputScale();
+        QuadF pixels = ToOutput(dest, source, scale);
+        Rect part = source;
+        SDL_SetTextureScaleMode(t, ScaleModeFor(source, dest, pixels, scale));
+        if (ClipToViewport(pixels, part, OutputClip(scale))) {
+            const SDL_FRect d = ToLogical(pixels, scale);
+            const SDL_Rect s = ToSdl(part);
+            SDL_RenderCopyF(m_renderer, t, &s, &d);
         }
     }
 
@@ -175,16 +184,68 @@ private:
     static SDL_FRect ToSdl(const QuadF& q) { return { q.left, q.top, q.right - q.left, q.bottom - q.top }; }
     static SDL_Rect ToSdl(const Rect& r) { return { r.left, r.top, r.Width(), r.Height() }; }
 
-    // Cuts an upright quad to the clip rectangle ourselves, with the matching part of the
-    // source in whole texels: SDL's software renderer drops a stretched quad whose clipped
-    // source would be thinner than a texel (a 1-pixel border stretched along an edge).
-    // False when nothing of the quad is left.
-    bool ClipToViewport(QuadF& dest, Rect& source) const
+    // A quad in whole output pixels. A picture made for the output's scale meets its pixels
+    // one texel to one pixel; a line (up to two logical pixels thick) keeps one thickness
+    // wherever it lies; anything larger keeps its edges where its neighbours' edges are.
+    static QuadF ToOutput(const QuadF& dest, const Rect& source, float scale)
     {
-        const float left = std::max(dest.left, float(m_clip.left));
-        const float top = std::max(dest.top, float(m_clip.top));
-        const float right = std::min(dest.right, float(m_clip.right));
-        const float bottom = std::min(dest.bottom, float(m_clip.bottom));
+        QuadF q;
+        SnapSpan(dest.left, dest.right, source.Width(), scale, q.left, q.right);
+        SnapSpan(dest.top, dest.bottom, source.Height(), scale, q.top, q.bottom);
+        return q;
+    }
+    static void SnapSpan(float from, float to, int texels, float scale, float& start, float& end)
+    {
+        const float span = (to - from) * scale;
+        start = std::round(from * scale);
+        if (texels >= std::round(span) && texels < span + 1)
+            end = start + float(texels);
+        else if (to - from <= 2)
+            end = start + std::max(1.0f, std::round(span));
+        else
+            end = std::round(to * scale);
+    }
+    // One to one, or enlarged in the logical picture as the layout asks (whole texels, as
+    // drawn at 800 x 600): nearest texels. Shrunk, or scaled only for the output: filtered.
+    static SDL_ScaleMode ScaleModeFor(
+        const Rect& source, const QuadF& dest, const QuadF& pixels, float scale)
+    {
+        const bool oneToOne = pixels.right - pixels.left == float(source.Width())
+            && pixels.bottom - pixels.top == float(source.Height());
+        const bool enlarged = dest.right - dest.left > float(source.Width())
+            || dest.bottom - dest.top > float(source.Height());
+        const bool shrunk = dest.right - dest.left < float(source.Width())
+            || dest.bottom - dest.top < float(source.Height());
+        return oneToOne || (enlarged && !shrunk) || (scale == 1 && !shrunk)
+            ? SDL_ScaleModeNearest
+            : SDL_ScaleModeLinear;
+    }
+    Rect OutputClip(float scale) const
+    {
+        const auto at = [scale](std::int32_t v) {
+            return static_cast<std::int32_t>(std::clamp(std::round(v * scale), -1e9f, 1e9f));
+        };
+        return { at(m_clip.left), at(m_clip.top), at(m_clip.right), at(m_clip.bottom) };
+    }
+    // Back to the renderer's logical units. The software renderer cuts scaled positions
+    // down to whole pixels: a quarter pixel more keeps them on the pixel meant.
+    SDL_FRect ToLogical(const QuadF& q, float scale) const
+    {
+        const float bias = m_truncates ? 0.25f : 0.0f;
+        return { (q.left + bias) / scale, (q.top + bias) / scale,
+            (q.right - q.left + bias) / scale, (q.bottom - q.top + bias) / scale };
+    }
+
+    // Cuts an upright quad (in output pixels) to the clip rectangle ourselves, with the
+    // matching part of the source in whole texels: SDL's software renderer drops a stretched
+    // quad whose clipped source would be thinner than a texel (a 1-pixel border stretched
+    // along an edge). False when nothing of the quad is left.
+    static bool ClipToViewport(QuadF& dest, Rect& source, const Rect& clip)
+    {
+        const float left = std::max(dest.left, float(clip.left));
+        const float top = std::max(dest.top, float(clip.top));
+        const float right = std::min(dest.right, float(clip.right));
+        const float bottom = std::min(dest.bottom, float(clip.bottom));
         if (right <= left || bottom <= top)
             return false;
         const float sx = float(source.Width()) / (dest.right - dest.left);
@@ -231,6 +292,7 @@ private:
     // Set from SDL's event watch, which may run wherever an event is pushed.
     std::atomic<bool> m_lost = false;
     bool m_watching = false;
+    bool m_truncates = false;
     Rect m_clip { -(1 << 20), -(1 << 20), 1 << 20, 1 << 20 };
 };
 

@@ -172,6 +172,20 @@ TEST_F(Window, MinimisingStopsDrawingButNotTheFrameCount)
     EXPECT_FALSE(m_window->IsDirty());
 }
 
+// On a display of another size, or another display, the picture is drawn anew at the
+// output's new scale.
+TEST_F(Window, ANewOutputSizeOrDisplayDrawsTheWholePictureAgain)
+{
+    for (const Uint8 change : {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_DISPLAY_CHANGED}) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = change;
+        event.window.windowID = SDL_GetWindowID(m_window->Native().Handle());
+        SDL_PushEvent(&event);
+        EXPECT_EQ(Drain(), (Messages{{msg::kPaint, 0}})) << int(change);
+    }
+}
+
 // Timers on real time, measured loosely.
 TEST_F(Window, ATimerFiresOnceItsIntervalHasPassedAndNeverCatchesUp)
 {

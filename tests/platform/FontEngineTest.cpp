@@ -250,14 +250,45 @@ TEST(FontFace, UnderlineAddsABandBelowTheBaselineAndNothingElse)
     }
 }
 
-TEST(FontFace, ACharacterTheFaceLacksKeepsItsPlaceButDrawsNothing)
+// A private character of the last plane: no face of the system has it, neither the text's
+// own nor any fallback.
+constexpr wchar_t kInNoFace = L'\U0010FFFD';
+
+TEST(FontFace, ACharacterNoFaceHasKeepsItsPlaceButDrawsNothing)
 {
     auto face = Arial(16);
-    const GlyphPath path = face->Path(L'\uE123', true);
+    const GlyphPath path = face->Path(kInNoFace, true);
     EXPECT_TRUE(path.outlineFailed);
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_EQ(path.cellHeight, 16);
-    EXPECT_EQ(path.advance, face->Advance(L'\uE123'));
+    EXPECT_EQ(path.advance, face->Advance(kInNoFace));
+}
+
+// A character the face lacks is drawn from another face, on the same baseline and at the
+// same em size: a Chinese character stands on the baseline of the Latin text beside it
+// and is about as tall as a capital.
+TEST(FontFace, ACharacterTheFaceLacksComesFromAnotherFaceOnTheSameBaseline)
+{
+    auto face = Arial(32);
+    const GlyphPath latin = face->Path(L'H', false);
+    const GlyphPath chinese = face->Path(L'\u738B', false);  // 王
+    ASSERT_FALSE(chinese.outlineFailed);
+    ASSERT_FALSE(chinese.IsEmpty());
+    auto extent = [](const GlyphPath& p) {
+        double low = 1e9, high = -1e9;
+        for (const PathPoint& point : p.Points())
+            if (point != PathPoint{}) {
+                low = std::min(low, point.y);
+                high = std::max(high, point.y);
+            }
+        return std::pair{low, high};
+    };
+    const auto [latinLow, latinHigh] = extent(latin);
+    const auto [chineseLow, chineseHigh] = extent(chinese);
+    EXPECT_NEAR(latinLow, face->Metrics().descent, 0.5);
+    EXPECT_NEAR(chineseLow, latinLow, 4.0);
+    EXPECT_NEAR(chineseHigh - chineseLow, latinHigh - latinLow, 6.0);
+    EXPECT_GT(chinese.advance, face->Advance(L'H'));
 }
 
 // A glyph image drawn into a buffer wider than the image, as a power-of-two texture is.
@@ -362,7 +393,7 @@ TEST(GlyphRasteriser, EmptyAndFailedGlyphsAreBackgroundOnly)
 {
     auto face = Arial(16);
     // A failed outline stays empty even underlined.
-    for (auto [ch, underline] : {std::pair{L' ', false}, std::pair{L'\uE123', true}}) {
+    for (auto [ch, underline] : {std::pair{L' ', false}, std::pair{kInNoFace, true}}) {
         const Image image = Draw(*face, ch, underline, 0xFF000000, kTransparentGrey);
         for (std::int32_t y = 0; y < image.height; ++y)
             for (std::int32_t x = 0; x < image.width; ++x)
