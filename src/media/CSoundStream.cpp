@@ -75,9 +75,10 @@ bool CSoundStream::Prefill()
     std::lock_guard lock(m_guard);
     m_secondHalfNext = true;
     m_buffer.SetPosition(0);
-    m_endCount = 0;
     if (!CopyDecoded(0, decoded))
         return false;
+    // The silence after a short first half is not counted: the worker's halves are.
+    m_endCount = 0;
     m_state = kPlaying;
     m_labelsCancelled = false;
     return true;

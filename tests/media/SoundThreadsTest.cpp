@@ -1,5 +1,6 @@
 #include "media/SoundTestBase.h"
 #include "platform/AudioMixer.h"
+#include "platform/RegisteredMessages.h"
 
 #include <pthread.h>
 
@@ -83,6 +84,7 @@ TEST_F(SoundThreads, StopAtTheNaturalEndEndsTheSoundOnce)
 // the middle of a narration; with a device and with the silent sink.
 TEST_F(SoundThreads, DestroyingTheSystemWhileSoundsPlayStopsThemAll)
 {
+    const MessageQueue events;  // the program's window keeps the queue beyond the sounds
     for (const char* driver : {"dummy", "no-such-driver"}) {
         SCOPED_TRACE(driver);
         ScopedEnv env("SDL_AUDIODRIVER", driver);
