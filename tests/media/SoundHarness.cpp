@@ -3,6 +3,7 @@
 #include "platform/RegisteredMessages.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace pestrol::test {
 
@@ -134,6 +135,19 @@ void HeldFile::Hold()
     m_held = true;
 }
 
+void HeldFile::HoldAtEnd(std::function<bool()> when)
+{
+    std::lock_guard lock(m_guard);
+    m_holdAtEnd = std::move(when);
+}
+
+bool HeldFile::HoldsThisRead()
+{
+    if (m_holdAtEnd && m_position >= m_bytes.size() && m_holdAtEnd())
+        m_held = true;
+    return m_held;
+}
+
 bool HeldFile::WaitForHeldRead(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_guard);
@@ -144,6 +158,7 @@ void HeldFile::Release()
 {
     std::lock_guard lock(m_guard);
     m_held = false;
+    m_holdAtEnd = nullptr;
     m_changed.notify_all();
 }
 
@@ -151,10 +166,14 @@ ssize_t HeldFile::Read(void* self, char* out, std::size_t size)
 {
     auto& file = *static_cast<HeldFile*>(self);
     std::unique_lock lock(file.m_guard);
-    file.m_reading = file.m_held;
+    file.m_reading = file.HoldsThisRead();
     file.m_changed.notify_all();
     file.m_changed.wait(lock, [&file] { return !file.m_held; });
     file.m_reading = false;
+    if (file.m_holdAtEnd && file.m_position >= file.m_bytes.size()) {
+        errno = EIO;
+        return -1;
+    }
     const std::size_t count = std::min(size, file.m_bytes.size() - file.m_position);
     std::copy_n(file.m_bytes.begin() + static_cast<std::ptrdiff_t>(file.m_position), count, out);
     file.m_position += count;

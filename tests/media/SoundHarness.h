@@ -88,6 +88,10 @@ public:
     // on it closes it, before this object goes.
     std::FILE* Open();
     void Hold();
+    // Holds the reads at the end of the data made once `when` says so. Until the release,
+    // reads at the end fail rather than find the end, which the C library would remember:
+    // the decoder comes back to the file for every half it fills.
+    void HoldAtEnd(std::function<bool()> when);
     // Whether a read is being held within `limit`.
     bool WaitForHeldRead(std::chrono::milliseconds limit);
     void Release();
@@ -95,12 +99,14 @@ public:
 private:
     static ssize_t Read(void* self, char* out, std::size_t size);
     static int Seek(void* self, off64_t* offset, int origin);
+    bool HoldsThisRead();
 
     const std::vector<std::uint8_t>& m_bytes;
     std::size_t m_position = 0;
     std::mutex m_guard;
     std::condition_variable m_changed;
     bool m_held = false;
+    std::function<bool()> m_holdAtEnd;
     bool m_reading = false;
 };
 

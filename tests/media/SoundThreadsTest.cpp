@@ -2,8 +2,13 @@
 #include "platform/AudioMixer.h"
 #include "platform/RegisteredMessages.h"
 
+#include "media/CSoundSource.h"
+
+#include <ogg/ogg.h>
 #include <pthread.h>
 
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 namespace pestrol::test {
@@ -13,20 +18,7 @@ using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-class SoundThreads : public SoundTestBase {
-protected:
-    // Spins until the output is (or is no longer) playing anything, at most three seconds.
-    bool WaitForOutput(bool playing)
-    {
-        const auto limit = Clock::now() + 3s;
-        while (sounds->Mixer().IsPlaying() != playing) {
-            if (Clock::now() > limit)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-};
+class SoundThreads : public SoundTestBase {};
 
 // While it lives, no thread can be made: each asks for a stack larger than any address space.
 class NoNewThreads {
@@ -52,32 +44,63 @@ private:
     pthread_attr_t m_saved;
 };
 
-// The worker stops the output's buffer the moment it finds the sound over; Stop then comes
-// at once or a little later, while the worker is on its way out. Whichever wins, the sound
-// ends once, is stopped when Stop returns, and plays again.
-TEST_F(SoundThreads, StopAtTheNaturalEndEndsTheSoundOnce)
+// The same Ogg data with its last page claiming `extra` more frames than it holds: its
+// decoder reads the file again at the end of the data for every half it fills.
+std::vector<std::uint8_t> LongerThanItsData(std::vector<std::uint8_t> bytes, std::int64_t extra)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::uint8_t* page = bytes.data() + text.rfind("OggS");
+    const long header = 27 + page[26];
+    long body = 0;
+    for (int i = 0; i < page[26]; ++i)
+        body += page[27 + i];
+    std::int64_t granule;
+    std::memcpy(&granule, page + 6, sizeof granule);
+    granule += extra;
+    std::memcpy(page + 6, &granule, sizeof granule);
+    ogg_page sealed{page, header, page + header, body};
+    ogg_page_checksum_set(&sealed);
+    return bytes;
+}
+
+// How many of the messages queued within `duration` are `message` for `id`.
+int CountQueued(MessageId message, std::uint32_t id, std::chrono::milliseconds duration)
+{
+    int count = 0;
+    for (const auto end = Clock::now() + duration; Clock::now() < end;)
+        if (auto m = WaitRegisteredMessage(1))
+            count += m->message == message && m->wParam == id;
+    return count;
+}
+
+// The worker has found the sound over and stopped its buffer, but has not left yet (it is
+// held in its last read) when Stop comes: Stop waits for it, and the sound ends once.
+TEST_F(SoundThreads, StopWhileTheWorkerEndsTheSoundWaitsForItAndTheSoundEndsOnce)
 {
     Start();
-    const std::uint32_t id = FromMemory(L"short", ShortTone());
-    Recorder heard;
-    heard.Listen(*sounds->FindStream(id));
-    const std::chrono::microseconds delays[] = {0us, 0us, 200us, 1000us, 5000us, 30000us};
-    int runs = 0;
-    for (const auto delay : delays) {
-        SCOPED_TRACE("Stop " + std::to_string(delay.count()) + " µs after the end");
-        ASSERT_TRUE(sounds->PlaySound(id));
-        ++runs;
-        ASSERT_TRUE(WaitForOutput(true));
-        ASSERT_TRUE(WaitForOutput(false));
-        std::this_thread::sleep_for(delay);
-        sounds->StopSound(id);
-        EXPECT_FALSE(sounds->FindStream(id)->IsPlaying());
-        window.Run(*sounds, 500ms, [&] { return heard.Count("ended") == runs; });
-        EXPECT_EQ(heard.Count("ended"), runs);
-    }
-    window.Run(*sounds, 200ms);
-    EXPECT_EQ(heard.Count("started"), runs);
-    EXPECT_EQ(heard.Count("ended"), runs) << "one end per run, never two";
+    const std::vector<std::uint8_t> bytes = LongerThanItsData(EncodeTone({2, 44100, 52920, 440.0, 0.5}), 44100);
+    HeldFile file(bytes);
+    std::unique_ptr<CSoundSource> source = CSoundSource::OpenFile(file.Open());
+    ASSERT_TRUE(source);
+    CSoundStream stream(*sounds, *source, 1000);
+    // Reads at the end come for every silent half, and once more after the worker has
+    // decided that the sound is over and stopped the buffer.
+    file.HoldAtEnd([this] { return !sounds->Mixer().IsPlaying(); });
+    ASSERT_TRUE(stream.Play());
+    ASSERT_TRUE(file.WaitForHeldRead(3000ms));
+    EXPECT_TRUE(stream.IsPlaying()) << "the worker has not ended the sound yet";
+    std::thread release([&file] {
+        std::this_thread::sleep_for(100ms);
+        file.Release();
+    });
+    EXPECT_TRUE(stream.Stop());
+    EXPECT_FALSE(stream.IsPlaying()) << "Stop returned after the worker";
+    release.join();
+    EXPECT_EQ(CountQueued(sounds->EndedMessage(), 1000, 300ms), 1);
+
+    ASSERT_TRUE(stream.Play()) << "it plays again";
+    EXPECT_TRUE(stream.Stop());
+    EXPECT_EQ(CountQueued(sounds->EndedMessage(), 1000, 100ms), 1);
 }
 
 // Streams playing from every kind of source, with labels pending, as the program ends in
