@@ -20,6 +20,7 @@
 #include <boost/function.hpp>
 #include <boost/signals2/shared_connection_block.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,13 @@ namespace pestrol {
 
 // Fills an exercise's dialog with the exercise.
 using ExerciseBuilder = boost::function<void(IMDialog*)>;
+
+// A key-down of a key that was down already: the keyboard's auto-repeat while it is held.
+// The frame keys act once per press.
+inline bool IsAutoRepeat(const IMKeyboardEvent& e)
+{
+    return (e.m_lParam & (1u << 30)) != 0;
+}
 
 // The one application object of the process: it owns the main window and the pupil's
 // results, holds the table of exercises and runs them one after the other, and shows the
@@ -114,6 +122,8 @@ protected:
     std::wstring m_exerciseTitle;
     std::wstring m_resourceNumber;
     std::wstring m_pupilName;
+    // The screen that had the keyboard before the exit menu took it.
+    IMControl* m_focusBeforeMenu = nullptr;
 
 private:
     // The name opens the pupil's report and is kept; the instruction comes over the start
@@ -125,6 +135,7 @@ private:
     long SaveReportAs(IMSaveAsDialog* dialog);
     // Closes an instruction dialog on a key: any key, or only `key` when it is not 0.
     long CloseInstructionOnKey(const IMKeyboardEvent& e, IMDialog* dialog, std::uint32_t key);
+    bool IsWindowChild(const IMControl* control) const;
 
     static inline T* s_instance = nullptr;
     static inline std::uint32_t s_references = 0;
@@ -189,7 +200,7 @@ long IMApp<T>::Restart()
 template <class T>
 long IMApp<T>::OnExitKey(const IMKeyboardEvent& e)
 {
-    if (e.m_wParam == vk::kF12)
+    if (e.m_wParam == vk::kF12 && !IsAutoRepeat(e))
         ShowExitMenu();
     return 0;
 }
@@ -266,6 +277,9 @@ template <class T>
 long IMApp<T>::OnRepeatInstructionKey(const IMKeyboardEvent& e)
 {
     using boost::placeholders::_1;
+    // Holding F1 neither closes the instruction it opened nor opens another.
+    if (IsAutoRepeat(e))
+        return 0;
     if (m_instructionKey.connected() && m_instructionKey.blocked())
         m_instructionKeyBlock.reset();
     if (m_instructionActive || e.m_wParam != vk::kF1)
@@ -451,7 +465,7 @@ long IMApp<T>::ShowClosingPrompt(IMDialog* dialog)
 template <class T>
 long IMApp<T>::ShowCredits(const IMKeyboardEvent& e)
 {
-    if (CreditsScreen::IsCreditsKey(e.m_wParam) && IsControlKeyDown())
+    if (CreditsScreen::IsCreditsKey(e.m_wParam) && IsControlKeyDown() && !IsAutoRepeat(e))
         CreditsScreen::Open(m_window);
     return 0;
 }
@@ -462,12 +476,22 @@ long IMApp<T>::ShowExitMenu()
     if (m_exitMenu != nullptr)
         return 0;
     ShowCursor(true);
+    m_focusBeforeMenu = m_window->GetFocusedChild();
     const ExitMenu menu = BuildExitMenu(m_window);
     m_exitMenu = menu.dialog;
     menu.retryButton->Clicked.connect(boost::bind(&IMApp::Restart, this));
     menu.closeButton->Clicked.connect(boost::bind(&IMControl::Close, m_window));
     menu.cancelButton->Clicked.connect(boost::bind(&IMApp::CloseExitMenu, this));
     return 0;
+}
+
+template <class T>
+bool IMApp<T>::IsWindowChild(const IMControl* control) const
+{
+    for (const auto& [layer, list] : m_window->Children())
+        if (std::find(list.begin(), list.end(), control) != list.end())
+            return true;
+    return false;
 }
 
 template <class T>
@@ -478,6 +502,11 @@ long IMApp<T>::CloseExitMenu()
     m_exitMenu->Hide();
     m_exitMenu->Close();
     m_exitMenu = nullptr;
+    // A click in the menu took the keyboard from the screen underneath; it goes back,
+    // unless that screen has closed meanwhile.
+    if (IsWindowChild(m_focusBeforeMenu))
+        m_focusBeforeMenu->SetFocused(true);
+    m_focusBeforeMenu = nullptr;
     return 0;
 }
 

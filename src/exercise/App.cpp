@@ -66,6 +66,7 @@ App::App()
 
 long App::Restart()
 {
+    m_exerciseShowsTarget = false;
     m_targetFrame->Hide();
     return IMApp::Restart();
 }
@@ -106,6 +107,7 @@ void App::BuildExerciseScreen(IMDialog* screen)
     ShowCursor(true);
     m_mark = m_clock();
     m_timers.fill({});
+    m_exerciseShowsTarget = true;
     m_targetFrame->Show();
 
     auto* panel = new ControlPanel(screen);
@@ -143,6 +145,7 @@ void App::CompleteAttempt()
         // Without its chime the praise comes at once rather than never.
         Praise(kPraiseCloud.x, kPraiseCloud.y);
     }
+    m_exerciseShowsTarget = false;
     ReplaceTarget(CalendarSeconds());
 }
 
@@ -182,9 +185,13 @@ long App::OnInstructionFinished(IMDialog* dialog)
     return 0;
 }
 
+// The target frame belongs to the exercise: over any other screen it goes with the
+// instruction that showed it.
 long App::OnInstructionClosed()
 {
     FinishInstruction();
+    if (!m_exerciseShowsTarget)
+        m_targetFrame->Hide();
     return 0;
 }
 

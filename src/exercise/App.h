@@ -50,7 +50,8 @@ public:
 private:
     void PrepareTarget(std::time_t now);
     void CompleteAttempt();
-    // The instruction closed before its narration ended: no prompt any more.
+    // The instruction closed: no prompt any more, and the target frame only where the
+    // exercise shows it.
     long OnInstructionClosed();
     // True the first time for each instruction; gives the pointer back.
     bool FinishInstruction();
@@ -60,6 +61,8 @@ private:
     // Replaced by the next screen; its layers go with their screen.
     std::unique_ptr<girlview> m_pupil;
     bool m_instructionFinished = true;
+    // From the exercise screen's start to the attempt's end or abandonment.
+    bool m_exerciseShowsTarget = false;
     std::uint32_t m_mark = 0;
     AttributeTimers m_timers{};
     MillisecondClock m_clock = &TickCount;

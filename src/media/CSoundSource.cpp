@@ -90,13 +90,13 @@ CSoundSource::~CSoundSource()
 std::unique_ptr<CSoundSource> CSoundSource::Open(std::wstring_view name,
                                                  const ResourceLibrary* library)
 {
-    std::unique_ptr<CSoundSource> source(new CSoundSource);
     if (auto number = ResourceLibrary::ParseNumber(name)) {
         if (library == nullptr)
             return nullptr;
         std::optional<ResourceData> found = library->FindNumbered(*number);
         if (!found)
             return nullptr;
+        std::unique_ptr<CSoundSource> source(new CSoundSource);
         source->m_resource.emplace(std::move(*found));
         source->m_reader = {source->m_resource->data(), 0, source->m_resource->size()};
         if (!source->Decode(false))
@@ -104,8 +104,15 @@ std::unique_ptr<CSoundSource> CSoundSource::Open(std::wstring_view name,
         source->TrimResourceTail();
         return source;
     }
-    source->m_file = std::fopen(ToUtf8(name).c_str(), "rb");
-    if (source->m_file == nullptr || !source->Decode(true))
+    std::FILE* file = std::fopen(ToUtf8(name).c_str(), "rb");
+    return file == nullptr ? nullptr : OpenFile(file);
+}
+
+std::unique_ptr<CSoundSource> CSoundSource::OpenFile(std::FILE* file)
+{
+    std::unique_ptr<CSoundSource> source(new CSoundSource);
+    source->m_file = file;
+    if (!source->Decode(true))
         return nullptr;
     return source;
 }

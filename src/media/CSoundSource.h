@@ -22,6 +22,9 @@ public:
                                               const ResourceLibrary* library);
     // The bytes stay the caller's and must outlive the source.
     static std::unique_ptr<CSoundSource> OpenMemory(const std::uint8_t* data, std::size_t size);
+    // Takes the open file, which the source closes; a file that does not open as Ogg
+    // Vorbis is closed at once.
+    static std::unique_ptr<CSoundSource> OpenFile(std::FILE* file);
 
     ~CSoundSource();
     CSoundSource(const CSoundSource&) = delete;

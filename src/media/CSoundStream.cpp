@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace pestrol {
 
@@ -28,6 +29,7 @@ CSoundStream::CSoundStream(CSoundSystem& owner, CSoundSource& source, std::uint3
     , m_source(source)
     , m_halfSize(HalfSecondBytes(source))
     , m_buffer(owner.Mixer(), m_guard, source.Channels(), source.Rate(), 2 * m_halfSize)
+    , m_decoded(m_halfSize)
     , m_id(id)
 {
 }
@@ -53,43 +55,63 @@ bool CSoundStream::Play()
     // The worker of the last run has left its loop; let it finish.
     if (m_worker.joinable())
         m_worker.join();
-    {
-        std::lock_guard lock(m_guard);
-        m_secondHalfNext = true;
-        DebugTrace(L" звук играет\n");
-        if (!Prefill())
-            return false;
-        m_state = kPlaying;
-        m_labelsCancelled = false;
-    }
+    DebugTrace(L" звук играет\n");
+    if (!Prefill())
+        return false;
     StartLabelTimers();
-    m_worker = std::thread(&CSoundStream::Work, this);
+    if (!StartWorker())
+        return false;
     PostRegisteredMessage(m_owner.StartedMessage(), m_id, 0);
     return true;
 }
 
+// The first half is decoded before the lock is taken: no worker runs now, so the source
+// is this thread's, and the output goes on mixing the other streams meanwhile.
 bool CSoundStream::Prefill()
 {
-    m_buffer.SetPosition(0);
-    std::span<std::uint8_t> part = m_buffer.Lock(0, m_halfSize);
-    if (part.empty())
+    if (!m_source.Rewind())
         return false;
-    const bool rewound = m_source.Rewind();
-    if (rewound)
-        FillFrom(part);
+    const std::size_t decoded = m_source.ReadPcm(m_decoded.data(), m_halfSize);
+    std::lock_guard lock(m_guard);
+    m_secondHalfNext = true;
+    m_buffer.SetPosition(0);
+    if (!CopyDecoded(0, decoded))
+        return false;
+    // The silence after a short first half is not counted: the worker's halves are.
     m_endCount = 0;
-    m_buffer.Unlock();
-    return rewound;
+    m_state = kPlaying;
+    m_labelsCancelled = false;
+    return true;
 }
 
-// Fills `part` from the source and with silence after its end.
-void CSoundStream::FillFrom(std::span<std::uint8_t> part)
+// Where no thread can be made, the sound stays stopped and its labels are dropped.
+bool CSoundStream::StartWorker()
 {
-    const std::size_t read = m_source.ReadPcm(part.data(), part.size());
-    if (read == part.size())
-        return;
-    std::fill(part.begin() + static_cast<std::ptrdiff_t>(read), part.end(), 0);
-    ++m_endCount;
+    try {
+        m_worker = std::thread(&CSoundStream::Work, this);
+        return true;
+    } catch (const std::system_error&) {
+        DebugTrace(L" звук не играет: нет потока\n");
+    }
+    RemoveLabelTimers();
+    std::lock_guard lock(m_guard);
+    m_state = kStopped;
+    return false;
+}
+
+// Copies what was decoded into the half at `offset`, with silence after the source's end.
+bool CSoundStream::CopyDecoded(std::size_t offset, std::size_t decoded)
+{
+    std::span<std::uint8_t> part = m_buffer.Lock(offset, m_halfSize);
+    if (part.empty())
+        return false;
+    const auto end = std::copy_n(m_decoded.begin(), decoded, part.begin());
+    if (decoded < part.size()) {
+        std::fill(end, part.end(), 0);
+        ++m_endCount;
+    }
+    m_buffer.Unlock();
+    return true;
 }
 
 bool CSoundStream::Stop()
@@ -176,7 +198,7 @@ void CSoundStream::Work()
         lock.unlock();
         const bool woken = m_wake.WaitFor(std::chrono::milliseconds(20));
         lock.lock();
-        FillDueHalf();
+        FillDueHalf(lock);
         if (woken && m_command == kStopCommand)
             break;
     }
@@ -195,7 +217,9 @@ bool CSoundStream::HalfIsDue() const
     return m_secondHalfNext ? position < m_halfSize : position > m_halfSize;
 }
 
-void CSoundStream::FillDueHalf()
+// Decoding half a second can take long; the output mixes every stream under its lock, so
+// the lock is let go meanwhile and taken again only to copy the result in.
+void CSoundStream::FillDueHalf(std::unique_lock<std::mutex>& lock)
 {
     if (!HalfIsDue())
         return;
@@ -209,12 +233,12 @@ void CSoundStream::FillDueHalf()
         m_endCount = 0;
         m_wake.Set();
     }
-    std::span<std::uint8_t> part = m_buffer.Lock(m_secondHalfNext ? m_halfSize : 0, m_halfSize);
-    if (!part.empty()) {
-        FillFrom(part);
-        m_buffer.Unlock();
-    }
+    const std::size_t offset = m_secondHalfNext ? m_halfSize : 0;
     m_secondHalfNext = !m_secondHalfNext;
+    lock.unlock();
+    const std::size_t decoded = m_source.ReadPcm(m_decoded.data(), m_halfSize);
+    lock.lock();
+    CopyDecoded(offset, decoded);
 }
 
 }  // namespace pestrol

@@ -54,13 +54,14 @@ private:
     static constexpr std::uint32_t kStopCommand = 3;
 
     bool Prefill();
+    bool StartWorker();
+    bool CopyDecoded(std::size_t offset, std::size_t decoded);
     void StartLabelTimers();
     void RemoveLabelTimers();
     std::int32_t OnLabelTimer(std::int32_t timer, std::uint32_t time);
     void Work();
     bool HalfIsDue() const;
-    void FillDueHalf();
-    void FillFrom(std::span<std::uint8_t> part);
+    void FillDueHalf(std::unique_lock<std::mutex>& lock);
 
     CSoundSystem& m_owner;
     CSoundSource& m_source;
@@ -72,6 +73,8 @@ private:
     std::size_t m_halfSize;
     std::mutex m_guard;  // state, command, next half, end count, labels cancelled, buffer
     SoundBuffer m_buffer;
+    // Half a second decoded outside the lock, by Play or else by the worker.
+    std::vector<std::uint8_t> m_decoded;
     std::uint32_t m_endCount = 0;
     bool m_labelsCancelled = false;
     SoundSignal m_started;

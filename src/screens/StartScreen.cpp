@@ -87,6 +87,8 @@ StartScreen BuildStartScreen(IMDialog* window, const ExerciseTexts& texts)
     screen.nameField = new IMEditBar(dialog);
     screen.nameField->SetRect({ 135, 460, 655, 480 });
     screen.nameField->SetFocused(true);
+    // Whenever the screen gets the keyboard back, the name field has it.
+    dialog->FocusGained.connect(boost::bind(&IMControl::SetFocused, screen.nameField, true));
     screen.startButton = dialog->CreateButton(690, 450, L"StartPopStartButton",
         L"StartPopStartButton", L"StartPopStartButtonNuv", L"StartPopStartButtonKlick");
     screen.exitButton = dialog->CreateButton(755, 22, L"ExitButton", L"", L"", L"");

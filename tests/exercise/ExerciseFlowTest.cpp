@@ -3,6 +3,7 @@
 #include "gfx/IMResourceManager.h"
 #include "report/ReportTestSupport.h"
 #include "screens/PraiseScreen.h"
+#include "screens/ScreenTestSupport.h"
 
 #include <SDL.h>
 
@@ -199,6 +200,35 @@ TEST_F(ExerciseFlow, FOneRepeatsTheInstructionOverTheExerciseAndAnyKeyClosesIt)
     EXPECT_EQ(Screens().back(), exercise);
     EXPECT_EQ(PlayingSounds(), 0);
     EXPECT_EQ(m_app->ExtraInstructionCount(), 1);
+}
+
+// F1 over any screen shows the real target with the instruction; once the instruction
+// closes, the frame stays only over the exercise it belongs to.
+TEST_F(ExerciseFlow, TheTargetFrameLeavesWithARepeatedInstructionExceptOverTheExercise)
+{
+    const struct {
+        const char* screen;
+        std::function<void()> show;
+        bool keepsTarget;
+    } cases[] = {{"start", [&] { m_app->ShowStartScreen(); }, false},
+                 {"end", [&] { m_app->ShowEndScreen(); }, false},
+                 {"exercise", [&] { BeginInstruction(); Key(vk::kEscape); }, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        c.show();
+        Pump();
+        const IMDialog* screen = Screens().back();
+        for (const bool down : {true, false})
+            PushKey(SDL_SCANCODE_F1, down);
+        Pump();
+        ASSERT_NE(Screens().back(), screen) << "the instruction over the screen";
+        EXPECT_FALSE(m_app->TargetFrame()->IsHidden()) << "with the real target";
+        for (const bool down : {true, false})
+            PushKey(SDL_SCANCODE_SPACE, down);
+        Pump();
+        ASSERT_EQ(Screens().back(), screen) << "the next key closed it";
+        EXPECT_EQ(!m_app->TargetFrame()->IsHidden(), c.keepsTarget);
+    }
 }
 
 TEST_F(ExerciseFlow, SolvingRunsThroughTheChimeAndThePraiseToTheEndScreenAndTheReport)

@@ -2,6 +2,9 @@
 
 #include "platform/RegisteredMessages.h"
 
+#include <algorithm>
+#include <cerrno>
+
 namespace pestrol::test {
 
 using Clock = std::chrono::steady_clock;
@@ -114,6 +117,82 @@ std::vector<std::string> Recorder::Order() const
     for (const Heard& h : m_heard)
         order.push_back(h.what);
     return order;
+}
+
+std::FILE* HeldFile::Open()
+{
+    m_position = 0;
+    const cookie_io_functions_t functions{Read, nullptr, Seek, nullptr};
+    std::FILE* file = fopencookie(this, "rb", functions);
+    if (file != nullptr)
+        std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
+void HeldFile::Hold()
+{
+    std::lock_guard lock(m_guard);
+    m_held = true;
+}
+
+void HeldFile::HoldAtEnd(std::function<bool()> when)
+{
+    std::lock_guard lock(m_guard);
+    m_holdAtEnd = std::move(when);
+}
+
+bool HeldFile::HoldsThisRead()
+{
+    if (m_holdAtEnd && m_position >= m_bytes.size() && m_holdAtEnd())
+        m_held = true;
+    return m_held;
+}
+
+bool HeldFile::WaitForHeldRead(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_guard);
+    return m_changed.wait_for(lock, limit, [this] { return m_reading; });
+}
+
+void HeldFile::Release()
+{
+    std::lock_guard lock(m_guard);
+    m_held = false;
+    m_holdAtEnd = nullptr;
+    m_changed.notify_all();
+}
+
+ssize_t HeldFile::Read(void* self, char* out, std::size_t size)
+{
+    auto& file = *static_cast<HeldFile*>(self);
+    std::unique_lock lock(file.m_guard);
+    file.m_reading = file.HoldsThisRead();
+    file.m_changed.notify_all();
+    file.m_changed.wait(lock, [&file] { return !file.m_held; });
+    file.m_reading = false;
+    if (file.m_holdAtEnd && file.m_position >= file.m_bytes.size()) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t count = std::min(size, file.m_bytes.size() - file.m_position);
+    std::copy_n(file.m_bytes.begin() + static_cast<std::ptrdiff_t>(file.m_position), count, out);
+    file.m_position += count;
+    return static_cast<ssize_t>(count);
+}
+
+int HeldFile::Seek(void* self, off64_t* offset, int origin)
+{
+    auto& file = *static_cast<HeldFile*>(self);
+    std::lock_guard lock(file.m_guard);
+    const off64_t base = origin == SEEK_SET ? 0
+                       : origin == SEEK_CUR ? static_cast<off64_t>(file.m_position)
+                                            : static_cast<off64_t>(file.m_bytes.size());
+    const off64_t target = base + *offset;
+    if (target < 0 || target > static_cast<off64_t>(file.m_bytes.size()))
+        return -1;
+    file.m_position = static_cast<std::size_t>(target);
+    *offset = target;
+    return 0;
 }
 
 }  // namespace pestrol::test

@@ -4,10 +4,13 @@
 #include "media/CSoundSystem.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,41 @@ public:
 private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::vector<Heard> m_heard;
+};
+
+// Ogg bytes behind a file whose reads can be held up, the way a slow network share holds
+// them: a read made while held waits until the release.
+class HeldFile {
+public:
+    explicit HeldFile(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+    ~HeldFile() { Release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // Unbuffered, so that every read of the decoder comes here; whoever opens a sound
+    // on it closes it, before this object goes.
+    std::FILE* Open();
+    void Hold();
+    // Holds the reads at the end of the data made once `when` says so. Until the release,
+    // reads at the end fail rather than find the end, which the C library would remember:
+    // the decoder comes back to the file for every half it fills.
+    void HoldAtEnd(std::function<bool()> when);
+    // Whether a read is being held within `limit`.
+    bool WaitForHeldRead(std::chrono::milliseconds limit);
+    void Release();
+
+private:
+    static ssize_t Read(void* self, char* out, std::size_t size);
+    static int Seek(void* self, off64_t* offset, int origin);
+    bool HoldsThisRead();
+
+    const std::vector<std::uint8_t>& m_bytes;
+    std::size_t m_position = 0;
+    std::mutex m_guard;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    std::function<bool()> m_holdAtEnd;
+    bool m_reading = false;
 };
 
 }  // namespace pestrol::test

@@ -1,3 +1,4 @@
+#include "media/CSoundSource.h"
 #include "media/SoundTestBase.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace pestrol::test {
 namespace {
@@ -32,6 +34,9 @@ protected:
         std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
         return samples;
     }
+
+    // What the device has written so far.
+    std::uintmax_t PlayedBytes() const { return std::filesystem::file_size(Scratch("played.raw")); }
 
     std::optional<ScopedEnv> m_driver;
     std::optional<ScopedEnv> m_file;
@@ -133,6 +138,37 @@ TEST_F(SoundOutput, WithoutADeviceTheSilentSinkStillEndsSoundsInRealTime)
     ASSERT_TRUE(sounds->PlaySound(second));
     window.Run(*sounds, 300ms);
     EXPECT_TRUE(sounds->StopSound(second));
+}
+
+// A decoder waiting on its file (a slow network share) holds up only its own sound: the
+// device goes on mixing meanwhile, whether the wait comes in Play or in the worker.
+TEST_F(SoundOutput, ASlowDecoderDoesNotHoldUpTheOutput)
+{
+    StartOnDisk();
+    for (const bool inPlay : {false, true}) {
+        SCOPED_TRACE(inPlay ? "decoding in Play" : "decoding in the worker");
+        HeldFile file(LongTone());
+        std::unique_ptr<CSoundSource> source = CSoundSource::OpenFile(file.Open());
+        ASSERT_TRUE(source);
+        CSoundStream stream(*sounds, *source, 1000);
+        if (!inPlay)
+            ASSERT_TRUE(stream.Play());
+        file.Hold();
+        std::thread player;
+        if (inPlay)
+            player = std::thread([&stream] { stream.Play(); });
+        const bool held = file.WaitForHeldRead(5000ms);
+        const std::uintmax_t before = PlayedBytes();
+        std::this_thread::sleep_for(500ms);
+        const std::uintmax_t during = PlayedBytes() - before;
+        file.Release();
+        if (player.joinable())
+            player.join();
+        EXPECT_TRUE(held) << "the decoder read the file";
+        EXPECT_TRUE(stream.Stop());
+        // Half a second is 88,200 bytes at the device's pace; a quarter of that is plenty.
+        EXPECT_GE(during, 22050u) << "the device kept playing while the decoder waited";
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "screens/ExitMenu.h"
+#include "gui/IMEditBar.h"
 #include "platform/NativeWindow.h"
 #include "screens/ScreenTestSupport.h"
 
@@ -74,6 +75,39 @@ TEST_F(ExitMenuTest, RetryDuringTheExerciseEndsTheAttemptAndShowsTheStartScreenO
     EXPECT_EQ(Window().GetFocusedChild(), screens[1]);
     m_app->Results().SaveReport();
     EXPECT_EQ(SheetRows(ReportPath()).at(L"Лебедев").size(), 4u) << "the final rows";
+}
+
+// A click in the menu takes the keyboard; when the menu goes, whether by Cancel or by a Retry
+// that only closes it, typing goes on in the name field and Enter starts.
+TEST_F(ExitMenuTest, TheNameFieldHasTheKeyboardAgainAfterTheMenu)
+{
+    const struct {
+        const char* button;
+        Point at;
+    } cases[] = { { "Cancel", { 332 + 10 + 55, 200 + 140 + 23 } },
+        { "Retry", { 332 + 10 + 54, 200 + 20 + 23 } } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        m_app->ShowStartScreen();
+        Pass();
+        auto* name = Find<IMEditBar>(TopScreen());
+        PushText("Ли");
+        PushKey(SDL_SCANCODE_F12, true);
+        PushKey(SDL_SCANCODE_F12, false);
+        Deliver();
+        ASSERT_EQ(Menus(), 1u);
+        PushClick(c.at.x, c.at.y);
+        Deliver();
+        ASSERT_EQ(Menus(), 0u);
+        PushText("са");
+        Deliver();
+        EXPECT_EQ(name->GetText(), L"Лиса");
+    }
+    PushKey(SDL_SCANCODE_RETURN, true);
+    PushKey(SDL_SCANCODE_RETURN, false);
+    Deliver();
+    EXPECT_EQ(m_app->instructions.size(), 1u) << "Enter in the field starts";
+    EXPECT_EQ(m_app->PupilName(), L"Лиса");
 }
 
 TEST_F(ExitMenuTest, CloseSavesTheReportAndEndsTheProgram)

@@ -76,6 +76,52 @@ void ScreensTest::Click(std::int32_t x, std::int32_t y)
     Pass();
 }
 
+void ScreensTest::Deliver()
+{
+    while (auto m = Window().Native().PeekMessage())
+        Window().WindowProc(*m);
+    Pass();
+}
+
+void PushKey(SDL_Scancode code, bool down, bool repeat)
+{
+    SDL_Event e {};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = SDL_GetModState();
+    SDL_PushEvent(&e);
+}
+
+void PushText(const char* utf8)
+{
+    SDL_Event e {};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+void PushClick(std::int32_t x, std::int32_t y)
+{
+    SDL_Event e {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (const bool down : { true, false }) {
+        e = {};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
 std::vector<IMDialog*> ScreensTest::DialogsIn(std::int32_t layer) const
 {
     std::vector<IMDialog*> dialogs;

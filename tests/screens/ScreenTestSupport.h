@@ -4,6 +4,7 @@
 #include "platform/ResourceLibrary.h"
 #include "report/ReportTestSupport.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,6 +41,9 @@ protected:
     void Type(const std::wstring& text);
     void MoveTo(std::int32_t x, std::int32_t y);
     void Click(std::int32_t x, std::int32_t y);
+    // Hands what SDL has queued to the window procedure through the native window's
+    // translation, then runs one pass.
+    void Deliver();
 
     // The dialogs of the window's layer, in the order they were added.
     std::vector<IMDialog*> DialogsIn(std::int32_t layer) const;
@@ -74,6 +78,12 @@ template <class C> C* ScreensTest::Find(IMDialog* dialog)
         }
     return nullptr;
 }
+
+// Input the way the desktop sends it, into SDL's queue: a key going down (again, while it is
+// held, with `repeat`) or up, typed text, and a left click at a window pixel.
+void PushKey(SDL_Scancode code, bool down, bool repeat = false);
+void PushText(const char* utf8);
+void PushClick(std::int32_t x, std::int32_t y);
 
 // Where the screen pictures go: screens/ beside the test binary's working folder.
 std::filesystem::path SnapshotFolder();
