@@ -55,5 +55,38 @@ void BM_OpenAdd17RowsAndSave(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAdd17RowsAndSave)->Unit(benchmark::kMillisecond);
 
+// A year of a class: 30 pupils' worksheets, 150 attempts each (about 11 MB).
+std::string YearReport(const fs::path& folder)
+{
+    const std::string path = (folder / "year.xls").string();
+    for (int pupil = 0; pupil < 30; ++pupil) {
+        SpreadsheetReport report(FromUtf8(path), L"Ученик номер " + std::to_wstring(pupil));
+        for (int attempt = 0; attempt < 150; ++attempt)
+            AddAttempt(report);
+        report.Save();
+    }
+    return path;
+}
+
+// The end of a pupil's run on the year report: one attempt's rows merged in and saved.
+void BM_YearReportMergeAndSave(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("pestrol-bench-year-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string base = YearReport(folder);
+    const std::string path = (folder / "report.xls").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(base, path, fs::copy_options::overwrite_existing);
+        SpreadsheetReport report(FromUtf8(path), L"Ученик номер 15");
+        AddAttempt(report);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(report.Save());
+    }
+    state.counters["file_MiB"] = static_cast<double>(fs::file_size(base)) / 1048576.0;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_YearReportMergeAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 }  // namespace pestrol
