@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace pestrol {
@@ -87,6 +88,36 @@ void BM_YearReportMergeAndSave(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_YearReportMergeAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+double ResidentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// What a pupil's start costs in resident memory with the year report: the report opened
+// for the pupil and an attempt's rows added, as while the pupil works.
+void BM_YearReportStartMemory(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("pestrol-bench-mem-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string path = YearReport(folder);
+    double growth = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        SpreadsheetReport report(FromUtf8(path), L"Ученик номер 15");
+        AddAttempt(report);
+        growth = ResidentMiB() - before;
+    }
+    state.counters["rss_growth_MiB"] = growth;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_YearReportStartMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace pestrol

@@ -282,6 +282,11 @@ ReportFileLock::ReportFileLock(const std::string& path, std::chrono::millisecond
     fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, true);
     if (fd_ < 0 && errno == EEXIST)
         fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, false);
+    if (fd_ < 0 && (errno == ELOOP || errno == EINVAL)) {
+        // A link or anything else planted there locks nothing: a lock file takes its place.
+        ::unlink(lockPath.c_str());
+        fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, true);
+    }
     if (fd_ < 0) {
         error_ = SystemError("cannot open", lockPath);
         return;

@@ -74,6 +74,8 @@ public:
 
     // False when the lock file could not be opened or the lock was not granted in time.
     bool Held() const { return held_; }
+    // False when the lock file could not be opened or made: the folder cannot be written.
+    bool Opened() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
 
 private:

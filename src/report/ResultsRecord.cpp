@@ -99,7 +99,7 @@ void ResultsRecord::Save(SpreadsheetReport& report)
         return;
     const std::string failure = "the report cannot be saved to " + ToUtf8(report.Path()) + " ("
         + report.LastError() + ")";
-    if (report.UnsavedRowsAreDurable()) {
+    if (report.UnsavedRowsAreDurable() && !report.SaveWasRefused()) {
         ReportWarning(failure + "; its new rows stay pending beside it for the next save");
         return;
     }

@@ -403,9 +403,11 @@ bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
 {
     if (ownFile)
         Flush();
+    refused_ = false;
     const ReportFileLock lock(path);
     if (!lock.Held()) {
         lastError_ = lock.Error();
+        refused_ = !lock.Opened();
         return false;
     }
     RemoveStaleTemporaries(path);
@@ -414,6 +416,8 @@ bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
         lastError_ = loaded.error;
         return false;
     }
+    // From here on the report is had: a failure is a refusal.
+    refused_ = true;
     if (loaded.damaged) {
         const auto aside = KeepAside(path, lastError_);
         if (!aside)
@@ -430,7 +434,7 @@ bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
     const auto ownMerged = merged.find(ownRun);
     const std::vector<PendingRecord> own = ownFile
         ? NotYetMerged(unsaved_, ownMerged == merged.end() ? 0 : ownMerged->second)
-        : std::vector<PendingRecord>(unsaved_.end() - static_cast<std::ptrdiff_t>(unflushed_), unsaved_.end());
+        : unsaved_;
     runs.push_back({ ownRun, own });
     std::sort(runs.begin(), runs.end(), [](const RunRows& a, const RunRows& b) { return a.runId < b.runId; });
 
@@ -450,13 +454,10 @@ bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
         if (!WriteFileAtomically(path, text, lastError_))
             return false;
     }
+    refused_ = false;
     merge.RemoveEndedRuns();
-    if (ownFile) {
-        pending_.Remove();
-        unsaved_.clear();
-    } else {
-        unsaved_.resize(unsaved_.size() - unflushed_);
-    }
+    pending_.Remove();
+    unsaved_.clear();
     unflushed_ = 0;
     return true;
 }

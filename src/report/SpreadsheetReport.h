@@ -47,8 +47,11 @@ public:
     bool Save(const std::wstring& path = {});
 
     // Adds the unsaved rows to the report file at path as a save to the own path does: the
-    // way to keep them when the own folder cannot be written.
+    // way to keep them when the own folder cannot be written. They leave the pending file.
     bool SaveRowsTo(const std::wstring& path);
+    // Whether the last failed save had the report's lock but could not write there (a
+    // folder turned read-only, a full disk); otherwise another save may well succeed.
+    bool SaveWasRefused() const { return refused_; }
 
     // Rows this run added that no report file holds yet.
     bool HasUnsavedRows() const { return !unsaved_.empty(); }
@@ -81,6 +84,7 @@ private:
     std::vector<PendingRecord> unsaved_;
     std::size_t unflushed_ = 0;  // the last of unsaved_ not yet in the pending file
     std::string lastError_;
+    bool refused_ = false;
 };
 
 }  // namespace pestrol

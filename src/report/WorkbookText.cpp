@@ -74,13 +74,8 @@ void AppendCell(std::string& out, const std::wstring& type, const std::wstring& 
 {
     out += "<Cell><Data ss:Type=\"";
     AppendEscaped(out, ToUtf8(ReportText(type)), true);
-    const std::string content = ToUtf8(ReportText(text));
-    if (content.empty()) {
-        out += "\"/></Cell>";
-        return;
-    }
     out += "\">";
-    AppendEscaped(out, content, false);
+    AppendEscaped(out, ToUtf8(ReportText(text)), false);
     out += "</Data></Cell>";
 }
 
@@ -330,7 +325,8 @@ private:
         if (name == "Worksheet") {
             if (sheetDepth_ != 0)
                 return Bad("a worksheet inside a worksheet");
-            out_.sheets_.push_back({ sheetName.value_or(""), open, i_, i_, selfClosed });
+            out_.sheets_.push_back(
+                { .name = sheetName.value_or(""), .open = open, .startEnd = i_, .end = i_, .selfClosed = selfClosed });
             if (!selfClosed)
                 sheetDepth_ = stack_.size() + 1;
         } else if (name == "Table" && sheetDepth_ != 0 && !out_.sheets_.back().hasTable) {
