@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -56,10 +57,15 @@ void BM_OpenAdd17RowsAndSave(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAdd17RowsAndSave)->Unit(benchmark::kMillisecond);
 
-// A year of a class: 30 pupils' worksheets, 150 attempts each (about 11 MB).
+// A year of a class: 30 pupils' worksheets, 150 attempts each (about 11 MB). With
+// PESTROL_YEAR_REPORT set, that file instead, so that builds compare on the same bytes.
 std::string YearReport(const fs::path& folder)
 {
     const std::string path = (folder / "year.xls").string();
+    if (const char* given = std::getenv("PESTROL_YEAR_REPORT")) {
+        fs::copy_file(given, path, fs::copy_options::overwrite_existing);
+        return path;
+    }
     for (int pupil = 0; pupil < 30; ++pupil) {
         SpreadsheetReport report(FromUtf8(path), L"Ученик номер " + std::to_wstring(pupil));
         for (int attempt = 0; attempt < 150; ++attempt)

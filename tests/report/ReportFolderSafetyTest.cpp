@@ -119,10 +119,9 @@ TEST(ReportFolderSafety, FilesMadeThereAreReadableAndWritableByTheGroup)
         ::umask(077);
         SpreadsheetReport report(FromUtf8(folder / kReport), L"Иванов");
         report.AddRow(L"Пол", L"1500", L"Number");
-        report.Flush();
-        const mode_t pending = ModeOf(folder / ("." + kReport + ".pending"));
         if (!report.Save())
             return 1;
+        const mode_t pending = ModeOf(folder / ("." + kReport + ".pending"));
         return ModeOf(folder / kReport) == 0664 && ModeOf(folder / ("." + kReport + ".lock")) == 0664
                 && pending == 0775
             ? 0
