@@ -224,6 +224,12 @@ bool PendingRows::Append(const std::vector<PendingRecord>& records, std::string&
 {
     if (records.empty())
         return true;
+    struct stat info {};
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && info.st_nlink == 0) {
+        // Someone removed the file: what it held is still in memory, the rest goes anew.
+        ::close(fd_);
+        fd_ = -1;
+    }
     if (fd_ < 0 && !Open(error))
         return false;
     std::string bytes;

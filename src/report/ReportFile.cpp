@@ -60,7 +60,10 @@ bool WriteAll(int fd, std::string_view bytes)
 // ".name.<pid>-<n>-<t>.tmp": the prefix tells whose temporary it is.
 std::string TemporaryPrefix(const std::string& path)
 {
-    return "." + NameOf(path) + ".";
+    std::string prefix(1, '.');
+    prefix += NameOf(path);
+    prefix += '.';
+    return prefix;
 }
 
 std::string TemporaryName(const std::string& path)
@@ -163,7 +166,10 @@ void ReportWarning(std::string_view text)
 
 std::string HiddenSibling(const std::string& path, std::string_view suffix)
 {
-    return SiblingPath(path, "." + NameOf(path) + std::string(suffix));
+    std::string name(1, '.');
+    name += NameOf(path);
+    name += suffix;
+    return SiblingPath(path, name);
 }
 
 int OpenRegularAt(int dirFd, const std::string& name, int flags, bool create)

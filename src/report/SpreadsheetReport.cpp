@@ -378,6 +378,8 @@ std::string SpreadsheetReport::WithUnsavedRows(const std::string& original, cons
     }
     std::string ignored;
     const auto workbook = WorkbookText::Scan(text, ignored);
+    if (!workbook)
+        return text;
     std::vector<RunRows> own { { pending_.RunId(), NotYetMerged(unsaved_, merged[pending_.RunId()]) } };
     std::vector<SheetAddition> additions = Additions(*workbook, own);
     const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
@@ -392,6 +394,8 @@ WorksheetDocument SpreadsheetReport::ReadWorksheet() const
     const std::string text = WithUnsavedRows(loaded.original, loaded.text);
     std::string error;
     const auto workbook = WorkbookText::Scan(text, error);
+    if (!workbook)
+        return Owned(nullptr);
     const std::string_view sheet
         = workbook->SheetText(SheetNameAmong(worksheetName_, workbook->SheetNames()));
     if (sheet.empty())
@@ -440,6 +444,10 @@ bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
 
     std::string error;
     const auto workbook = WorkbookText::Scan(loaded.text, error);
+    if (!workbook) {
+        lastError_ = error;
+        return false;
+    }
     std::vector<SheetAddition> additions = Additions(*workbook, runs);
     const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
     if (ownFile && !workbook->HasSheet(sheet) && additions.empty())
