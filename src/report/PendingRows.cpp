@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kMagic = "PRW1";
 // The magic word, the payload's length and its CRC-32, both as eight hexadecimal digits.
 constexpr std::size_t kHeaderSize = 4 + 8 + 8;
-constexpr std::size_t kMaxPayload = 1u << 20;
+constexpr std::size_t kMaxPayload = 64u << 20;
 
 std::uint32_t Crc32(std::string_view bytes)
 {
@@ -59,7 +59,7 @@ void PutField(std::string& out, std::string_view field)
 std::optional<std::string_view> TakeField(std::string_view& in)
 {
     const auto colon = in.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon > 8)
+    if (colon == std::string_view::npos || colon == 0 || colon > 9)
         return std::nullopt;
     std::size_t length = 0;
     for (char c : in.substr(0, colon)) {
@@ -109,8 +109,22 @@ std::optional<PendingRecord> ParsePayload(std::string_view in)
     return record;
 }
 
-// The record at the start of `bytes` and its whole length, or nullopt when it is not whole.
-std::optional<std::pair<PendingRecord, std::size_t>> RecordAt(std::string_view bytes)
+// The records of a frame's payload, each a field of its own; nullopt when one does not parse.
+std::optional<std::vector<PendingRecord>> ParseFrame(std::string_view in)
+{
+    std::vector<PendingRecord> records;
+    while (!in.empty()) {
+        const auto field = TakeField(in);
+        auto record = field ? ParsePayload(*field) : std::nullopt;
+        if (!record)
+            return std::nullopt;
+        records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+// The frame at the start of `bytes` and its whole length, or nullopt when it is not whole.
+std::optional<std::pair<std::vector<PendingRecord>, std::size_t>> FrameAt(std::string_view bytes)
 {
     if (bytes.size() < kHeaderSize || !bytes.starts_with(kMagic))
         return std::nullopt;
@@ -121,10 +135,10 @@ std::optional<std::pair<PendingRecord, std::size_t>> RecordAt(std::string_view b
     const std::string_view payload = bytes.substr(kHeaderSize, *length);
     if (bytes[kHeaderSize + *length] != '\n' || Crc32(payload) != *crc)
         return std::nullopt;
-    auto record = ParsePayload(payload);
-    if (!record)
+    auto records = ParseFrame(payload);
+    if (!records)
         return std::nullopt;
-    return std::pair(std::move(*record), kHeaderSize + *length + 1);
+    return std::pair(std::move(*records), kHeaderSize + *length + 1);
 }
 
 std::string SafeHostName()
@@ -139,9 +153,11 @@ std::string SafeHostName()
 
 }  // namespace
 
-std::string EncodePendingRecord(const PendingRecord& record)
+std::string EncodePendingFrame(const std::vector<PendingRecord>& records)
 {
-    const std::string payload = Payload(record);
+    std::string payload;
+    for (const auto& record : records)
+        PutField(payload, Payload(record));
     return std::string(kMagic) + Hex8(static_cast<std::uint32_t>(payload.size()))
         + Hex8(Crc32(payload)) + payload + "\n";
 }
@@ -151,12 +167,12 @@ std::vector<PendingRecord> DecodePendingRecords(std::string_view bytes)
     std::vector<PendingRecord> records;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (const auto found = RecordAt(bytes.substr(at))) {
-            records.push_back(found->first);
+        if (const auto found = FrameAt(bytes.substr(at))) {
+            records.insert(records.end(), found->first.begin(), found->first.end());
             at += found->second;
             continue;
         }
-        // Damaged here: go on at the next record that reads back whole.
+        // Damaged here: go on at the next frame that reads back whole.
         const auto next = bytes.find(kMagic, at + 1);
         if (next == std::string_view::npos)
             break;
@@ -232,9 +248,7 @@ bool PendingRows::Append(const std::vector<PendingRecord>& records, std::string&
     }
     if (fd_ < 0 && !Open(error))
         return false;
-    std::string bytes;
-    for (const auto& record : records)
-        bytes += EncodePendingRecord(record);
+    const std::string bytes = EncodePendingFrame(records);
     std::string_view left = bytes;
     while (!left.empty()) {
         const ssize_t n = ::write(fd_, left.data(), left.size());

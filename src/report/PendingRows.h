@@ -23,9 +23,10 @@ struct PendingRecord {
     bool operator==(const PendingRecord&) const = default;
 };
 
-// Each record is framed by a magic word, its length and a CRC-32, so that a tail torn by a
-// crash or a power cut, or anything damaged, is recognised and skipped, never merged.
-std::string EncodePendingRecord(const PendingRecord& record);
+// The records of one append are framed together by a magic word, their length and a CRC-32:
+// a frame torn by a crash or a power cut, or damaged, is recognised and skipped whole, never
+// merged, so an attempt's rows come all or not at all.
+std::string EncodePendingFrame(const std::vector<PendingRecord>& records);
 std::vector<PendingRecord> DecodePendingRecords(std::string_view bytes);
 
 // The hidden folder beside the report that holds the runs' pending-rows files

@@ -86,7 +86,6 @@ bool SameFile(const std::string& a, const std::string& b)
     return fs::absolute(a, error).lexically_normal() == fs::absolute(b, error).lexically_normal();
 }
 
-
 DocumentPtr Owned(DOMDocument* document)
 {
     return DocumentPtr(document, [](DOMDocument* d) {
@@ -230,6 +229,31 @@ std::string ReadPendingFile(int fd)
     return bytes;
 }
 
+std::uint64_t MergedOf(const MergedRuns& merged, const std::string& runId)
+{
+    const auto found = merged.find(runId);
+    return found == merged.end() ? 0 : found->second;
+}
+
+// The report under its lock: nullopt when it cannot be read safely (the reason in `error`)
+// or a damaged one cannot be kept aside.
+std::optional<LoadedReport> LoadUnderLock(const std::string& path, std::string& error)
+{
+    LoadedReport loaded = LoadReport(path);
+    if (loaded.status == ReportFileContents::Status::Unusable) {
+        error = loaded.error;
+        return std::nullopt;
+    }
+    if (!loaded.damaged)
+        return loaded;
+    const auto aside = KeepAside(path, error);
+    if (!aside)
+        return std::nullopt;
+    ReportWarning("the report file " + path + " cannot be used (" + loaded.error
+        + "); it is kept as " + *aside + " and a new report is written in its place");
+    return loaded;
+}
+
 }  // namespace
 
 // One merge into a report file under its lock: the other runs' pending files in the
@@ -259,9 +283,7 @@ public:
             FileDescriptor file(fd);
             if (TryLockFile(fd, true))
                 ended_.push_back({ name, std::move(file) });
-            const auto found = merged.find(runId);
-            runs.push_back({ runId,
-                NotYetMerged(DecodePendingRecords(ReadPendingFile(fd)), found == merged.end() ? 0 : found->second) });
+            runs.push_back({ runId, NotYetMerged(DecodePendingRecords(ReadPendingFile(fd)), MergedOf(merged, runId)) });
         }
         return runs;
     }
@@ -415,58 +437,48 @@ bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
         return false;
     }
     RemoveStaleTemporaries(path);
-    LoadedReport loaded = LoadReport(path);
-    if (loaded.status == ReportFileContents::Status::Unusable) {
-        lastError_ = loaded.error;
-        return false;
-    }
+    const std::optional<LoadedReport> loaded = LoadUnderLock(path, lastError_);
     // From here on the report is had: a failure is a refusal.
-    refused_ = true;
-    if (loaded.damaged) {
-        const auto aside = KeepAside(path, lastError_);
-        if (!aside)
-            return false;
-        ReportWarning("the report file " + path + " cannot be used (" + loaded.error
-            + "); it is kept as " + *aside + " and a new report is written in its place");
-    }
+    refused_ = loaded.has_value();
+    if (!loaded
+        || !WriteMerged(path, loaded->text,
+            FingerprintOf(loaded->damaged ? std::string() : loaded->original), loaded->damaged, ownFile))
+        return false;
+    refused_ = false;
+    pending_.Remove();
+    unsaved_.clear();
+    unflushed_ = 0;
+    return true;
+}
+
+bool SpreadsheetReport::WriteMerged(const std::string& path, const std::string& current,
+    const ReportFingerprint& before, bool damaged, bool ownFile)
+{
     Merge merge(path, OpenPendingFolder(path, true));
     const MergeJournal journal = merge.Folder() >= 0 ? MergeJournal::Load(merge.Folder()) : MergeJournal();
-    const ReportFingerprint before = FingerprintOf(loaded.damaged ? std::string() : loaded.original);
     const MergedRuns merged = journal.MergedInto(before);
     const std::string& ownRun = pending_.RunId();
     std::vector<RunRows> runs = merge.Folder() >= 0 ? merge.OtherRuns(ownRun, merged) : std::vector<RunRows>();
-    const auto ownMerged = merged.find(ownRun);
-    const std::vector<PendingRecord> own = ownFile
-        ? NotYetMerged(unsaved_, ownMerged == merged.end() ? 0 : ownMerged->second)
-        : unsaved_;
-    runs.push_back({ ownRun, own });
+    runs.push_back({ ownRun, ownFile ? NotYetMerged(unsaved_, MergedOf(merged, ownRun)) : unsaved_ });
     std::sort(runs.begin(), runs.end(), [](const RunRows& a, const RunRows& b) { return a.runId < b.runId; });
 
-    std::string error;
-    const auto workbook = WorkbookText::Scan(loaded.text, error);
-    if (!workbook) {
-        lastError_ = error;
+    const auto workbook = WorkbookText::Scan(current, lastError_);
+    if (!workbook)
         return false;
-    }
     std::vector<SheetAddition> additions = Additions(*workbook, runs);
     const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
     if (ownFile && !workbook->HasSheet(sheet) && additions.empty())
         additions.push_back({ sheet, {} });
-    if (!additions.empty() || loaded.damaged) {
+    if (!additions.empty() || damaged) {
         const std::string text = workbook->WithRows(additions);
         MergeJournal next = journal;
-        if (merge.Folder() >= 0
-            && !next.Commit(merge.Folder(), before, merged, FingerprintOf(text),
-                merge.After(merged, runs, ownRun), lastError_))
-            return false;
-        if (!WriteFileAtomically(path, text, lastError_))
+        const bool recorded = merge.Folder() < 0
+            || next.Commit(merge.Folder(), before, merged, FingerprintOf(text),
+                merge.After(merged, runs, ownRun), lastError_);
+        if (!recorded || !WriteFileAtomically(path, text, lastError_))
             return false;
     }
-    refused_ = false;
     merge.RemoveEndedRuns();
-    pending_.Remove();
-    unsaved_.clear();
-    unflushed_ = 0;
     return true;
 }
 

@@ -9,7 +9,7 @@
 
 namespace pestrol {
 
-class WorkbookText;
+struct ReportFingerprint;
 
 using WorksheetDocument = std::unique_ptr<xercesc::DOMDocument, void (*)(xercesc::DOMDocument*)>;
 
@@ -72,6 +72,10 @@ private:
 
     void Add(std::optional<ReportRow> row);
     bool MergeInto(const std::string& path, bool ownFile);
+    // Under the lock: the report's current text with every run's rows that it lacks, the
+    // record of them first, then the file itself; ended runs' files go last.
+    bool WriteMerged(const std::string& path, const std::string& current,
+        const ReportFingerprint& before, bool damaged, bool ownFile);
     // The report's text with this run's rows that the report does not hold yet, and the
     // pupil's worksheet.
     std::string WithUnsavedRows(const std::string& original, const std::string& text) const;

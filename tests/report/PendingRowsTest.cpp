@@ -14,12 +14,10 @@ std::vector<PendingRecord> ThreeRecords()
     };
 }
 
+// Two appends: the first two records, then the third.
 std::string Encoded(const std::vector<PendingRecord>& records)
 {
-    std::string bytes;
-    for (const auto& record : records)
-        bytes += EncodePendingRecord(record);
-    return bytes;
+    return EncodePendingFrame({ records[0], records[1] }) + EncodePendingFrame({ records[2] });
 }
 
 TEST(PendingRows, RecordsReadBackAsWritten)
@@ -27,12 +25,12 @@ TEST(PendingRows, RecordsReadBackAsWritten)
     EXPECT_EQ(DecodePendingRecords(Encoded(ThreeRecords())), ThreeRecords());
 }
 
-// A crash or a power cut may leave any prefix of the last append: the whole records before
+// A crash or a power cut may leave any prefix of the last append: the whole appends before
 // the cut are read, and nothing of the torn one.
 TEST(PendingRows, ATornTailIsNeverRead)
 {
     const std::string whole = Encoded(ThreeRecords());
-    const std::size_t lastStart = whole.size() - EncodePendingRecord(ThreeRecords()[2]).size();
+    const std::size_t lastStart = whole.size() - EncodePendingFrame({ ThreeRecords()[2] }).size();
     for (std::size_t cut = lastStart; cut < whole.size(); ++cut) {
         const auto records = DecodePendingRecords(std::string_view(whole).substr(0, cut));
         ASSERT_EQ(records.size(), 2u) << "cut at " << cut;
@@ -40,13 +38,13 @@ TEST(PendingRows, ATornTailIsNeverRead)
     }
 }
 
-// Every single damaged byte loses at most its own record; later appends still read.
-TEST(PendingRows, ADamagedRecordIsSkippedAndTheRestRead)
+// Every single damaged byte loses at most its own append, whole; later appends still read.
+TEST(PendingRows, ADamagedAppendIsSkippedWholeAndTheRestRead)
 {
     const std::string whole = Encoded(ThreeRecords());
-    const std::size_t first = EncodePendingRecord(ThreeRecords()[0]).size();
     const std::vector<PendingRecord> all = ThreeRecords();
-    const std::vector<PendingRecord> rest(all.begin() + 1, all.end());
+    const std::size_t first = EncodePendingFrame({ all[0], all[1] }).size();
+    const std::vector<PendingRecord> rest { all[2] };
     for (std::size_t at = 0; at < first; ++at) {
         std::string damaged = whole;
         damaged[at] ^= 0x20;
