@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace pestrol {
@@ -54,6 +56,74 @@ void BM_OpenAdd17RowsAndSave(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_OpenAdd17RowsAndSave)->Unit(benchmark::kMillisecond);
+
+// A year of a class: 30 pupils' worksheets, 150 attempts each (about 11 MB). With
+// PESTROL_YEAR_REPORT set, that file instead, so that builds compare on the same bytes.
+std::string YearReport(const fs::path& folder)
+{
+    const std::string path = (folder / "year.xls").string();
+    if (const char* given = std::getenv("PESTROL_YEAR_REPORT")) {
+        fs::copy_file(given, path, fs::copy_options::overwrite_existing);
+        return path;
+    }
+    for (int pupil = 0; pupil < 30; ++pupil) {
+        SpreadsheetReport report(FromUtf8(path), L"Ученик номер " + std::to_wstring(pupil));
+        for (int attempt = 0; attempt < 150; ++attempt)
+            AddAttempt(report);
+        report.Save();
+    }
+    return path;
+}
+
+// The end of a pupil's run on the year report: one attempt's rows merged in and saved.
+void BM_YearReportMergeAndSave(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("pestrol-bench-year-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string base = YearReport(folder);
+    const std::string path = (folder / "report.xls").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(base, path, fs::copy_options::overwrite_existing);
+        SpreadsheetReport report(FromUtf8(path), L"Ученик номер 15");
+        AddAttempt(report);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(report.Save());
+    }
+    state.counters["file_MiB"] = static_cast<double>(fs::file_size(base)) / 1048576.0;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_YearReportMergeAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+double ResidentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// What a pupil's start costs in resident memory with the year report: the report opened
+// for the pupil and an attempt's rows added, as while the pupil works.
+void BM_YearReportStartMemory(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("pestrol-bench-mem-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string path = YearReport(folder);
+    double growth = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        SpreadsheetReport report(FromUtf8(path), L"Ученик номер 15");
+        AddAttempt(report);
+        growth = ResidentMiB() - before;
+    }
+    state.counters["rss_growth_MiB"] = growth;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_YearReportStartMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace pestrol

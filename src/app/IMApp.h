@@ -1,13 +1,16 @@
 #pragma once
 
 #include "gui/IMEditBar.h"
+#include "gui/IMTextEdit.h"
 #include "gui/IMWindow.h"
 #include "platform/Clock.h"
+#include "platform/EndingSignals.h"
 #include "platform/NativeWindow.h"
 #include "platform/Random.h"
 #include "report/IMSaveAsDialog.h"
 #include "report/IMSelectPrinterDialog.h"
 #include "report/ReportPrinter.h"
+#include "report/ReportText.h"
 #include "report/ResultsRecord.h"
 #include "screens/CreditsScreen.h"
 #include "screens/EndScreen.h"
@@ -21,6 +24,7 @@
 #include <boost/signals2/shared_connection_block.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +96,8 @@ public:
     {
         m_results->AddReportRow(label, value, type);
     }
+    // The rows added so far reach the disk now.
+    void FlushReportRows() { m_results->FlushRows(); }
 
     IMWindow* Window() const { return m_window; }
     ResultsRecord& Results() { return *m_results; }
@@ -133,6 +139,12 @@ private:
     long PrintReportOn(IMSelectPrinterDialog* dialog);
     // Closes the dialog once the report is written there; otherwise says so in it.
     long SaveReportAs(IMSaveAsDialog* dialog);
+    // What an exit() from inside a library leaves unsaved.
+    static void SaveAtExit()
+    {
+        if (s_instance != nullptr && s_instance->m_results)
+            s_instance->m_results->SaveReport();
+    }
     // Closes an instruction dialog on a key: any key, or only `key` when it is not 0.
     long CloseInstructionOnKey(const IMKeyboardEvent& e, IMDialog* dialog, std::uint32_t key);
     bool IsWindowChild(const IMControl* control) const;
@@ -164,6 +176,10 @@ T* IMApp<T>::Instance(const std::wstring& title, bool windowed)
             app->m_results->SaveReport();
             return 0L;
         });
+        EndOnHangUp();
+        // Xlib ends the program with exit() when the X server's connection is lost.
+        static const bool saveAtExit = std::atexit(&IMApp::SaveAtExit) == 0;
+        (void)saveAtExit;
         app->m_windowTitle = title;
         app->Init();
         Srand(static_cast<unsigned int>(CalendarSeconds()));
@@ -302,6 +318,9 @@ long IMApp<T>::ShowStartScreen()
     using boost::placeholders::_1;
     const StartScreen screen =
         BuildStartScreen(m_window, {m_resourceNumber, m_exerciseTitle, m_description});
+    // After Retry the field shows whose worksheet an empty Enter goes on with.
+    screen.nameField->GetTextEdit()->SetText(m_pupilName);
+    screen.nameField->GetTextEdit()->SetCursor(static_cast<std::int32_t>(m_pupilName.size()));
     screen.startButton->Clicked.connect(
         boost::bind(&IMApp::StartWork, this, screen.nameField, screen.dialog));
     screen.exitButton->Clicked.connect(boost::bind(&IMControl::Close, m_window));
@@ -313,8 +332,11 @@ long IMApp<T>::ShowStartScreen()
 template <class T>
 long IMApp<T>::StartWork(IMEditBar* nameField, IMDialog* startScreen)
 {
-    m_results->OpenReport(nameField->GetText());
-    SetPupilName(nameField->GetText());
+    const std::wstring name = TrimmedName(nameField->GetText());
+    m_results->OpenReport(name);
+    // An empty name goes on with the current pupil's worksheet, and so names that pupil.
+    if (!name.empty() || m_results->Report() == nullptr)
+        SetPupilName(name);
     BeginInstruction();
     startScreen->Close();
     return 0;

@@ -136,6 +136,7 @@ void App::CompleteAttempt()
     for (int i = 0; i < kAttributeCount; ++i)
         AddReportRow(std::wstring(kAttributeLabels[i]), std::to_wstring(m_timers[i].time),
                      L"Number");
+    FlushReportRows();
     IMResourceManager* manager = ResourceManager();
     const std::uint32_t chime = manager->CreateSound(L"167");
     if (chime != 0) {

@@ -2,11 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -17,9 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr auto kLockPoll = std::chrono::milliseconds(20);
 constexpr int kAsideAttempts = 1000;
+constexpr mode_t kSharedFileMode = 0664;
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 std::string SystemError(std::string_view what, const std::string& path)
 {
@@ -32,18 +34,14 @@ std::string FolderOf(const std::string& path)
     return folder.empty() ? std::string(".") : folder.string();
 }
 
+std::string NameOf(const std::string& path)
+{
+    return fs::path(path).filename().string();
+}
+
 std::string SiblingPath(const std::string& path, const std::string& name)
 {
     return (fs::path(path).parent_path() / name).string();
-}
-
-// ".name" followed by the suffix, beside the file: out of the teacher's sight.
-std::string HiddenSibling(const std::string& path, std::string_view suffix)
-{
-    std::string name(1, '.');
-    name += fs::path(path).filename().string();
-    name += suffix;
-    return SiblingPath(path, name);
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -59,18 +57,22 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// ".name.<pid>-<n>-<t>.tmp": the prefix tells whose temporary it is.
+std::string TemporaryPrefix(const std::string& path)
+{
+    std::string prefix(1, '.');
+    prefix += NameOf(path);
+    prefix += '.';
+    return prefix;
+}
+
 std::string TemporaryName(const std::string& path)
 {
     static std::atomic<unsigned> counter { 0 };
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string suffix(1, '.');
-    suffix += std::to_string(::getpid());
-    suffix += '-';
-    suffix += std::to_string(counter++);
-    suffix += '-';
-    suffix += std::to_string(now % 1000000);
-    suffix += ".tmp";
-    return HiddenSibling(path, suffix);
+    return SiblingPath(path, TemporaryPrefix(path) + std::to_string(::getpid()) + "-"
+            + std::to_string(counter++) + "-" + std::to_string(now % 1000000)
+            + std::string(kTemporarySuffix));
 }
 
 // A rename into the folder is durable only once the folder itself reaches the disk.
@@ -113,12 +115,46 @@ std::string AsideName(const std::string& path, int attempt)
         p.stem().string() + ".unreadable-" + std::to_string(attempt) + p.extension().string());
 }
 
-bool TryLock(int fd)
+bool IsRegular(int fd, struct stat& info)
 {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    if (::fstat(fd, &info) != 0)
+        return false;
+    if (S_ISREG(info.st_mode))
+        return true;
+    errno = EINVAL;
+    return false;
+}
+
+ReportFileContents Unusable(const std::string& error)
+{
+    return { ReportFileContents::Status::Unusable, {}, error };
+}
+
+// Reads up to the size fstat gave, and a little past it in case the file grew, never
+// without bound.
+bool ReadBounded(int fd, std::uint64_t size, std::string& bytes)
+{
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= kMaxReportBytes) {
+                errno = EFBIG;
+                return false;
+            }
+            bytes.resize(std::min<std::uint64_t>(bytes.size() + 65536, kMaxReportBytes));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
 }
 
 }  // namespace
@@ -128,34 +164,72 @@ void ReportWarning(std::string_view text)
     std::fprintf(stderr, "pestrol: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
+std::string HiddenSibling(const std::string& path, std::string_view suffix)
+{
+    std::string name(1, '.');
+    name += NameOf(path);
+    name += suffix;
+    return SiblingPath(path, name);
+}
+
+int OpenRegularAt(int dirFd, const std::string& name, int flags, bool create)
+{
+    flags |= O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    if (create)
+        flags |= O_CREAT | O_EXCL;
+    const int fd = ::openat(dirFd, name.c_str(), flags, kSharedFileMode);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (!IsRegular(fd, info) || (create && ::fchmod(fd, kSharedFileMode) != 0)) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+bool TryLockFile(int fd, bool exclusive)
+{
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 ReportFileContents ReadReportFile(const std::string& path)
 {
-    ReportFileContents contents;
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (file == nullptr) {
+    const int fd = OpenRegularAt(AT_FDCWD, path, O_RDONLY, false);
+    if (fd < 0) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
-        contents.status = missing ? ReportFileContents::Status::Missing
-                                  : ReportFileContents::Status::Unreadable;
-        contents.error = SystemError("cannot open", path);
-        return contents;
+        if (missing)
+            return { ReportFileContents::Status::Missing, {}, SystemError("cannot open", path) };
+        return Unusable(SystemError("cannot open", path));
     }
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        contents.bytes.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    contents.status = failed ? ReportFileContents::Status::Unreadable
-                             : ReportFileContents::Status::Read;
-    if (failed)
-        contents.error = "cannot read " + path;
+    ReportFileContents contents;
+    struct stat info {};
+    ::fstat(fd, &info);
+    try {
+        if (static_cast<std::uint64_t>(info.st_size) > kMaxReportBytes) {
+            errno = EFBIG;
+            contents = Unusable(SystemError("will not read", path));
+        } else if (!ReadBounded(fd, static_cast<std::uint64_t>(info.st_size), contents.bytes)) {
+            contents = Unusable(SystemError("cannot read", path));
+        } else {
+            contents.status = ReportFileContents::Status::Read;
+        }
+    } catch (const std::bad_alloc&) {
+        contents = Unusable("not enough memory to read " + path);
+    }
+    ::close(fd);
     return contents;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
 {
     const std::string temporary = TemporaryName(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = OpenRegularAt(AT_FDCWD, temporary, O_WRONLY, true);
     if (fd < 0) {
         error = SystemError("cannot create", temporary);
         return false;
@@ -177,6 +251,20 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     return true;
 }
 
+void RemoveStaleTemporaries(const std::string& path)
+{
+    DIR* folder = ::opendir(FolderOf(path).c_str());
+    if (folder == nullptr)
+        return;
+    const std::string prefix = TemporaryPrefix(path);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with(prefix) && name.ends_with(kTemporarySuffix))
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
 std::optional<std::string> KeepAside(const std::string& path, std::string& error)
 {
     for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
@@ -194,18 +282,23 @@ std::optional<std::string> KeepAside(const std::string& path, std::string& error
     return std::nullopt;
 }
 
-ReportFileLock::ReportFileLock(const std::string& path)
+ReportFileLock::ReportFileLock(const std::string& path, std::chrono::milliseconds wait)
 {
     const std::string lockPath = HiddenSibling(path, ".lock");
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, true);
+    if (fd_ < 0 && errno == EEXIST)
+        fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, false);
+    if (fd_ < 0 && (errno == ELOOP || errno == EINVAL)) {
+        // A link or anything else planted there locks nothing: a lock file takes its place.
+        ::unlink(lockPath.c_str());
+        fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, true);
+    }
     if (fd_ < 0) {
         error_ = SystemError("cannot open", lockPath);
         return;
     }
-    // Every pupil's account must be able to take the lock in a shared folder.
-    ::fchmod(fd_, 0666);
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (!(held_ = TryLock(fd_)) && (errno == EAGAIN || errno == EACCES || errno == EINTR)
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!(held_ = TryLockFile(fd_, true)) && (errno == EAGAIN || errno == EACCES || errno == EINTR)
         && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLockPoll);
     if (!held_)

@@ -94,8 +94,11 @@ std::unique_ptr<PrinterDevice> GetPrinterDC(const std::optional<std::wstring>& s
 bool PrintReport(std::unique_ptr<PrinterDevice> device, const ReportHeading& heading,
     const SpreadsheetReport& report)
 {
-    const DOMElement* table = FirstTable(report.Worksheet());
-    if (device == nullptr || table == nullptr)
+    if (device == nullptr)
+        return false;
+    const WorksheetDocument worksheet = report.ReadWorksheet();
+    const DOMElement* table = worksheet ? FirstTable(*worksheet->getDocumentElement()) : nullptr;
+    if (table == nullptr)
         return false;
     PageWriter page(*device);
     if (!device->StartDocument(kPrintJobName))

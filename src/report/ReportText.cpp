@@ -2,8 +2,11 @@
 
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cwctype>
+#include <locale.h>
 
 namespace pestrol {
 
@@ -80,6 +83,8 @@ std::wstring HashedSheetName(std::wstring_view name, std::wstring_view typed)
     }
     if (!prefix.empty() && prefix.front() == L'\'')
         prefix.front() = L'_';
+    if (!prefix.empty() && prefix.back() == L'\'')
+        prefix.back() = L'_';
     wchar_t suffix[8];
     std::swprintf(suffix, 8, L"~%06X", NameHash(typed) & 0xFFFFFFu);
     return prefix + suffix;
@@ -92,6 +97,17 @@ std::wstring Apostrophes(std::wstring_view text)
         if (w == L'"')
             w = L'\'';
     }
+    return out;
+}
+
+// Simple Unicode lower case, whatever the program's locale.
+std::wstring Folded(std::wstring_view text)
+{
+    static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    std::wstring out(text);
+    for (wchar_t& w : out)
+        w = unicode != nullptr ? static_cast<wchar_t>(::towlower_l(static_cast<wint_t>(w), unicode))
+                               : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(w)));
     return out;
 }
 
@@ -114,6 +130,31 @@ std::wstring SheetName(std::wstring_view pupilName)
 {
     const std::wstring text = Apostrophes(pupilName);
     return IsValidSheetName(text) ? text : HashedSheetName(text, pupilName);
+}
+
+}  // namespace pestrol
+
+namespace pestrol {
+
+std::string SheetNameAmong(std::wstring_view pupilName, const std::vector<std::string>& sheets)
+{
+    const std::wstring own = SheetName(pupilName);
+    const std::string ownText = ToUtf8(own);
+    if (std::find(sheets.begin(), sheets.end(), ownText) != sheets.end())
+        return ownText;
+    const std::wstring folded = Folded(own);
+    const bool taken = std::any_of(sheets.begin(), sheets.end(),
+        [&](const std::string& sheet) { return Folded(FromUtf8(sheet)) == folded; });
+    const std::wstring text = Apostrophes(pupilName);
+    return taken ? ToUtf8(HashedSheetName(text, pupilName)) : ownText;
+}
+
+std::wstring TrimmedName(std::wstring_view typed)
+{
+    const auto first = typed.find_first_not_of(L' ');
+    if (first == std::wstring_view::npos)
+        return {};
+    return std::wstring(typed.substr(first, typed.find_last_not_of(L' ') - first + 1));
 }
 
 }  // namespace pestrol

@@ -3,6 +3,7 @@
 #include "platform/Utf8.h"
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
+#include "report/ReportText.h"
 
 #include <clocale>
 #include <cwchar>
@@ -55,12 +56,18 @@ ResultsRecord::~ResultsRecord()
 
 void ResultsRecord::OpenReport(const std::wstring& pupilName)
 {
-    if (pupilName.empty())
+    const std::wstring name = TrimmedName(pupilName);
+    if (name.empty())
         return;
     SaveReport();
-    auto next = std::make_unique<SpreadsheetReport>(
-        ReportFilePath(ReportFolder(), windowTitle_), pupilName);
-    report_ = std::move(next);
+    const std::wstring path = ReportFilePath(ReportFolder(), windowTitle_);
+    if (report_ && report_->Path() == path) {
+        report_->SetWorksheetName(name);
+        return;
+    }
+    if (report_ && report_->HasUnsavedRows())
+        earlier_.push_back(std::move(report_));
+    report_ = std::make_unique<SpreadsheetReport>(path, name);
 }
 
 void ResultsRecord::AddReportRow(
@@ -70,20 +77,41 @@ void ResultsRecord::AddReportRow(
         report_->AddRow(label, value, type);
 }
 
+void ResultsRecord::FlushRows()
+{
+    if (report_ && !report_->Flush())
+        ReportWarning("the rows cannot be kept beside " + ToUtf8(report_->Path()) + " ("
+            + report_->LastError() + "); they are kept in memory until the next save");
+}
+
 void ResultsRecord::SaveReport()
 {
-    if (!report_ || report_->Save())
+    for (auto& earlier : earlier_)
+        Save(*earlier);
+    std::erase_if(earlier_, [](const auto& earlier) { return !earlier->HasUnsavedRows(); });
+    if (report_)
+        Save(*report_);
+}
+
+void ResultsRecord::Save(SpreadsheetReport& report)
+{
+    if (!report.HasUnsavedRows() || report.Save())
         return;
-    const std::string failure = "the report cannot be saved to " + ToUtf8(report_->Path()) + " ("
-        + report_->LastError() + ")";
+    const std::string failure = "the report cannot be saved to " + ToUtf8(report.Path()) + " ("
+        + report.LastError() + ")";
+    if (report.UnsavedRowsAreDurable() && !report.SaveWasRefused()) {
+        ReportWarning(failure + "; its new rows stay pending beside it for the next save");
+        return;
+    }
     const std::wstring folder = UserReportFolder();
     const std::wstring fallback = ReportFilePath(folder, windowTitle_);
-    if (folder.empty() || fallback == report_->Path())
-        ReportWarning(failure);
-    else if (report_->SaveRowsTo(fallback))
+    if (folder.empty() || fallback == report.Path())
+        ReportWarning(failure + "; its new rows are kept for the next save");
+    else if (report.SaveRowsTo(fallback))
         ReportWarning(failure + "; its new rows went to " + ToUtf8(fallback));
     else
-        ReportWarning(failure + " nor to " + ToUtf8(fallback) + " (" + report_->LastError() + ")");
+        ReportWarning(failure + " nor to " + ToUtf8(fallback) + " (" + report.LastError()
+            + "); its new rows are kept for the next save");
 }
 
 bool ResultsRecord::SaveReportAs(const std::wstring& path)
@@ -102,6 +130,7 @@ void ResultsRecord::BeginAttempt()
     startTime_ = clock_();
     AddReportRow(kStartLabel, FormatStartTime(startTime_), kString);
     extraInstructionCalls_ = 0;
+    FlushRows();
 }
 
 void ResultsRecord::EndAttempt()
@@ -110,6 +139,7 @@ void ResultsRecord::EndAttempt()
     AddReportRow(kTotalLabel, FormatNumber(clock_() - startTime_), kNumber);
     if (report_)
         report_->AddEmptyRow();
+    FlushRows();
 }
 
 }  // namespace pestrol

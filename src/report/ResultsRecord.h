@@ -8,12 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pestrol {
 
 // The record of the pupil's attempts, written row by row into the pupil's worksheet of the
 // report file. Held by the application object, which calls it as the pupil moves through
 // the screens, and which connects SaveReport to the main window's Closed notification.
+// Rows reach the disk (the run's pending-rows file) when an attempt starts, when the pupil's
+// figure matches (FlushRows) and when it ends; the report file takes them at a save.
 // Whatever way the program ends, destroying the record saves it too, so that closing the
 // window from outside or logging out loses nothing.
 class ResultsRecord {
@@ -25,13 +28,18 @@ public:
     ResultsRecord(const ResultsRecord&) = delete;
     ResultsRecord& operator=(const ResultsRecord&) = delete;
 
-    // For a non-empty name: saves the current report, if any, then opens the report file
-    // with the pupil's worksheet. An empty name changes nothing.
+    // For a name that is not empty once trimmed: saves the current report, if any, then
+    // goes on in the report file with the pupil's worksheet. An empty name changes nothing.
+    // Rows that could not be saved are kept for the next save whatever happens.
     void OpenReport(const std::wstring& pupilName);
     // Dropped while there is no report.
     void AddReportRow(const std::wstring& label, const std::wstring& value, const std::wstring& type);
-    // To the report's own file; when that cannot be written, the rows go to the user's
-    // report folder instead, and stderr says so.
+    // The rows added so far to the disk, without waiting for the report file.
+    void FlushRows();
+    // Merges this run's rows into the report's own file; a worksheet appears only with its
+    // first row. When the file cannot be had, rows already on the disk stay pending for the
+    // next save, of this run or another; rows that are not go to the user's report folder,
+    // and stderr says so. Nothing is dropped.
     void SaveReport();
     // The whole report to another file; the report's own path stays. False when the file
     // could not be written (stderr says why); the report stays usable.
@@ -51,7 +59,11 @@ public:
 private:
     std::wstring windowTitle_;
     Clock clock_;
+    void Save(SpreadsheetReport& report);
+
     std::unique_ptr<SpreadsheetReport> report_;
+    // Reports of an earlier folder whose rows are not saved yet.
+    std::vector<std::unique_ptr<SpreadsheetReport>> earlier_;
     std::time_t startTime_ = 0;
     int extraInstructionCalls_ = 0;
 };

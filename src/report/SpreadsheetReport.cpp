@@ -1,12 +1,21 @@
 #include "report/SpreadsheetReport.h"
 
+#include "report/MergeJournal.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
+#include "report/WorkbookText.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <span>
 #include <string_view>
+#include <unistd.h>
+#include <utility>
 
 namespace pestrol {
 
@@ -66,110 +75,7 @@ std::string TemplateText()
     return text;
 }
 
-using DocumentPtr = std::unique_ptr<DOMDocument, void (*)(DOMDocument*)>;
-
-DocumentPtr Owned(DOMDocument* document)
-{
-    return DocumentPtr(document, [](DOMDocument* d) {
-        if (d != nullptr)
-            d->release();
-    });
-}
-
-DOMDocument* ParseTemplate()
-{
-    std::string error;
-    return ParseXml(TemplateText(), "EmptyXML", error);
-}
-
-bool IsWorkbook(const DOMDocument* document)
-{
-    const DOMElement* root = document->getDocumentElement();
-    return root != nullptr && std::u16string_view(root->getTagName()) == u"Workbook";
-}
-
-// A parsed file that is no spreadsheet is as unusable as one that does not parse.
-DOMDocument* ParseReport(const std::string& bytes, const std::string& path, std::string& error)
-{
-    DocumentPtr document = Owned(ParseXml(bytes, path, error));
-    if (document && !IsWorkbook(document.get())) {
-        error = "its root element is not Workbook";
-        document.reset();
-    }
-    return document.release();
-}
-
-DOMElement* FirstElement(DOMElement* parent, const XMLCh* name)
-{
-    DOMNodeList* found = parent->getElementsByTagName(name);
-    return found->getLength() > 0 ? static_cast<DOMElement*>(found->item(0)) : nullptr;
-}
-
-DOMElement* FindWorksheet(DOMDocument* document, const std::u16string& sheetName)
-{
-    DOMNodeList* sheets = document->getDocumentElement()->getElementsByTagName(u"Worksheet");
-    // The list counts by walking the whole document: once, not per step.
-    const XMLSize_t count = sheets->getLength();
-    for (XMLSize_t i = 0; i < count; ++i) {
-        auto* sheet = static_cast<DOMElement*>(sheets->item(i));
-        if (sheet->getAttribute(u"ss:Name") == sheetName)
-            return sheet;
-    }
-    return nullptr;
-}
-
-DOMElement* AppendElement(DOMElement* parent, const XMLCh* name)
-{
-    DOMElement* element = parent->getOwnerDocument()->createElement(name);
-    parent->appendChild(element);
-    return element;
-}
-
-void AppendColumn(DOMElement* table, const XMLCh* width)
-{
-    DOMElement* column = AppendElement(table, u"Column");
-    column->setAttribute(u"ss:AutoFitWidth", u"0");
-    column->setAttribute(u"ss:Width", width);
-}
-
-DOMElement* CreateWorksheet(DOMDocument* document, const std::u16string& sheetName)
-{
-    DOMElement* sheet = AppendElement(document->getDocumentElement(), u"Worksheet");
-    sheet->setAttribute(u"ss:Name", sheetName.c_str());
-    DOMElement* table = AppendElement(sheet, u"Table");
-    AppendColumn(table, u"240");
-    AppendColumn(table, u"96");
-    return sheet;
-}
-
-DOMElement* FindOrCreateWorksheet(DOMDocument* document, const std::u16string& sheetName)
-{
-    DOMElement* sheet = FindWorksheet(document, sheetName);
-    return sheet != nullptr ? sheet : CreateWorksheet(document, sheetName);
-}
-
-DOMElement* FindOrCreateTable(DOMElement* worksheet)
-{
-    DOMElement* table = FirstElement(worksheet, u"Table");
-    return table != nullptr ? table : AppendElement(worksheet, u"Table");
-}
-
-void AppendCell(DOMElement* row, const std::wstring& type, const std::wstring& text)
-{
-    DOMElement* data = AppendElement(AppendElement(row, u"Cell"), u"Data");
-    data->setAttribute(u"ss:Type", ToXml(ReportText(type)).c_str());
-    data->appendChild(data->getOwnerDocument()->createTextNode(ToXml(ReportText(text)).c_str()));
-}
-
-template <typename RowType>
-void AppendRow(DOMElement* worksheet, const std::optional<RowType>& row)
-{
-    DOMElement* element = AppendElement(FindOrCreateTable(worksheet), u"Row");
-    if (!row)
-        return;
-    AppendCell(element, L"String", row->label);
-    AppendCell(element, row->type, row->value);
-}
+using DocumentPtr = WorksheetDocument;
 
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -180,106 +86,400 @@ bool SameFile(const std::string& a, const std::string& b)
     return fs::absolute(a, error).lexically_normal() == fs::absolute(b, error).lexically_normal();
 }
 
-std::u16string SheetNameXml(const std::wstring& worksheetName)
+DocumentPtr Owned(DOMDocument* document)
 {
-    return ToXml(SheetName(worksheetName));
+    return DocumentPtr(document, [](DOMDocument* d) {
+        if (d != nullptr)
+            d->release();
+    });
+}
+
+bool IsWorkbook(const DOMDocument* document)
+{
+    const DOMElement* root = document->getDocumentElement();
+    return root != nullptr && std::u16string_view(root->getTagName()) == u"Workbook";
+}
+
+// The template as the serializer writes it: what a new report file starts from.
+const std::string& NewReportText()
+{
+    static const std::string text = [] {
+        std::string error, bytes;
+        DocumentPtr document = Owned(ParseXml(TemplateText(), "EmptyXML", error));
+        SerializeXml(*document, bytes, error);
+        return bytes;
+    }();
+    return text;
+}
+
+// A file the scan does not take may still be XML in another encoding or layout: the parser
+// reads it and the serializer writes it as the scan expects. Empty when it does not parse.
+std::string Normalised(const std::string& bytes, const std::string& path, std::string& error)
+{
+    DocumentPtr document = Owned(ParseXml(bytes, path, error));
+    if (document && !IsWorkbook(document.get()))
+        error = "its root element is not Workbook";
+    std::string text;
+    if (!document || !IsWorkbook(document.get()) || !SerializeXml(*document, text, error))
+        return {};
+    return text;
+}
+
+// A report file as it stands: its bytes, and text the scan takes (the file's own bytes
+// whenever it can).
+struct LoadedReport {
+    ReportFileContents::Status status = ReportFileContents::Status::Missing;
+    std::string original;
+    std::string text;
+    bool damaged = false;
+    std::string error;
+};
+
+LoadedReport LoadReport(const std::string& path)
+{
+    ReportFileContents contents = ReadReportFile(path);
+    LoadedReport loaded { contents.status, std::move(contents.bytes), {}, false, contents.error };
+    if (loaded.status != ReportFileContents::Status::Read) {
+        loaded.text = NewReportText();
+        return loaded;
+    }
+    if (WorkbookText::Scan(loaded.original, loaded.error)) {
+        loaded.text = loaded.original;
+        return loaded;
+    }
+    loaded.text = Normalised(loaded.original, path, loaded.error);
+    std::string ignored;
+    if (loaded.text.empty() || !WorkbookText::Scan(loaded.text, ignored)) {
+        loaded.damaged = true;
+        loaded.text = NewReportText();
+    }
+    return loaded;
+}
+
+// One run's rows that the report does not hold yet, in the order they were added.
+struct RunRows {
+    std::string runId;
+    std::vector<PendingRecord> records;
+};
+
+std::vector<PendingRecord> NotYetMerged(const std::vector<PendingRecord>& records, std::uint64_t merged)
+{
+    std::vector<PendingRecord> left;
+    for (const auto& record : records) {
+        if (record.sequence > merged)
+            left.push_back(record);
+    }
+    return left;
+}
+
+// Groups the runs' rows by worksheet, in the order the worksheets are first named; each
+// pupil's name goes to the worksheet the naming rules give it among those already there.
+std::vector<SheetAddition> Additions(const WorkbookText& workbook, const std::vector<RunRows>& runs)
+{
+    std::vector<std::string> names = workbook.SheetNames();
+    std::vector<SheetAddition> additions;
+    for (const RunRows& run : runs) {
+        for (const PendingRecord& record : run.records) {
+            const std::string sheet = SheetNameAmong(record.pupilName, names);
+            auto found = std::find_if(additions.begin(), additions.end(),
+                [&](const SheetAddition& a) { return a.sheetName == sheet; });
+            if (found == additions.end()) {
+                if (!workbook.HasSheet(sheet))
+                    names.push_back(sheet);
+                additions.push_back({ sheet, {} });
+                found = std::prev(additions.end());
+            }
+            found->rows.push_back(record.row);
+        }
+    }
+    return additions;
+}
+
+// An open descriptor, closed with the object.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1)
+        : fd_(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {
+    }
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string ReadPendingFile(int fd)
+{
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while (bytes.size() < kMaxReportBytes && ((n = ::read(fd, buffer, sizeof buffer)) > 0
+               || (n < 0 && errno == EINTR)))
+        bytes.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    return bytes;
+}
+
+std::uint64_t MergedOf(const MergedRuns& merged, const std::string& runId)
+{
+    const auto found = merged.find(runId);
+    return found == merged.end() ? 0 : found->second;
+}
+
+// The report under its lock: nullopt when it cannot be read safely (the reason in `error`)
+// or a damaged one cannot be kept aside.
+std::optional<LoadedReport> LoadUnderLock(const std::string& path, std::string& error)
+{
+    LoadedReport loaded = LoadReport(path);
+    if (loaded.status == ReportFileContents::Status::Unusable) {
+        error = loaded.error;
+        return std::nullopt;
+    }
+    if (!loaded.damaged)
+        return loaded;
+    const auto aside = KeepAside(path, error);
+    if (!aside)
+        return std::nullopt;
+    ReportWarning("the report file " + path + " cannot be used (" + loaded.error
+        + "); it is kept as " + *aside + " and a new report is written in its place");
+    return loaded;
 }
 
 }  // namespace
 
+// One merge into a report file under its lock: the other runs' pending files in the
+// folder, read with a lock that tells whether their run has ended.
+class SpreadsheetReport::Merge {
+public:
+    Merge(const std::string& path, int folder)
+        : path_(path)
+        , folder_(folder)
+    {
+    }
+
+    // The pending files of other runs, by name; notes which runs have ended.
+    std::vector<RunRows> OtherRuns(const std::string& ownRunId, const MergedRuns& merged)
+    {
+        std::vector<RunRows> runs;
+        for (const std::string& name : PendingFileNames()) {
+            const std::string runId = name.substr(0, name.size() - kPendingSuffix.size());
+            present_.insert(runId);
+            if (runId == ownRunId)
+                continue;
+            int fd = OpenRegularAt(folder_.Get(), name, O_RDWR, false);
+            if (fd < 0)
+                fd = OpenRegularAt(folder_.Get(), name, O_RDONLY, false);
+            if (fd < 0)
+                continue;
+            FileDescriptor file(fd);
+            if (TryLockFile(fd, true))
+                ended_.push_back({ name, std::move(file) });
+            runs.push_back({ runId, NotYetMerged(DecodePendingRecords(ReadPendingFile(fd)), MergedOf(merged, runId)) });
+        }
+        return runs;
+    }
+
+    // The merged state after these rows, without the runs whose files went in an earlier
+    // merge: they can bring nothing more.
+    MergedRuns After(MergedRuns merged, const std::vector<RunRows>& runs,
+        const std::string& ownRunId) const
+    {
+        for (const RunRows& run : runs) {
+            for (const PendingRecord& record : run.records)
+                merged[run.runId] = std::max(merged[run.runId], record.sequence);
+        }
+        std::erase_if(merged, [&](const auto& entry) {
+            return entry.first != ownRunId && !present_.contains(entry.first);
+        });
+        return merged;
+    }
+
+    void RemoveEndedRuns()
+    {
+        for (const auto& [name, file] : ended_)
+            ::unlinkat(folder_.Get(), name.c_str(), 0);
+        if (!ended_.empty())
+            ::fsync(folder_.Get());
+    }
+
+    int Folder() const { return folder_.Get(); }
+
+private:
+    std::vector<std::string> PendingFileNames() const
+    {
+        std::vector<std::string> names;
+        const int copy = ::dup(folder_.Get());
+        DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        if (listing == nullptr)
+            return names;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (!name.starts_with('.') && name.ends_with(kPendingSuffix))
+                names.emplace_back(name);
+        }
+        ::closedir(listing);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string path_;
+    FileDescriptor folder_;
+    std::set<std::string> present_;
+    std::vector<std::pair<std::string, FileDescriptor>> ended_;
+};
+
 SpreadsheetReport::SpreadsheetReport(const std::wstring& path, const std::wstring& worksheetName)
     : path_(path)
     , worksheetName_(worksheetName)
+    , pending_(ReportPath(path), NewRunId())
 {
-    document_ = LoadOrTemplate(ReportPath(path_));
-    worksheet_ = FindOrCreateWorksheet(document_, SheetNameXml(worksheetName_));
 }
 
-SpreadsheetReport::~SpreadsheetReport()
+SpreadsheetReport::~SpreadsheetReport() = default;
+
+void SpreadsheetReport::Add(std::optional<ReportRow> row)
 {
-    document_->release();
+    unsaved_.push_back({ nextSequence_++, worksheetName_, std::move(row) });
+    ++unflushed_;
 }
 
 void SpreadsheetReport::AddRow(
     const std::wstring& label, const std::wstring& value, const std::wstring& type)
 {
-    unsaved_.push_back(Row { label, value, type });
-    AppendRow(worksheet_, unsaved_.back());
+    Add(ReportRow { label, value, type });
 }
 
 void SpreadsheetReport::AddEmptyRow()
 {
-    unsaved_.emplace_back();
-    AppendRow(worksheet_, unsaved_.back());
+    Add(std::nullopt);
+}
+
+bool SpreadsheetReport::Flush()
+{
+    if (unflushed_ == 0)
+        return true;
+    const std::vector<PendingRecord> fresh(unsaved_.end() - static_cast<std::ptrdiff_t>(unflushed_), unsaved_.end());
+    if (!pending_.Append(fresh, lastError_))
+        return false;
+    unflushed_ = 0;
+    return true;
 }
 
 bool SpreadsheetReport::Save(const std::wstring& path)
 {
     const std::string own = ReportPath(path_);
     if (path.empty() || SameFile(ReportPath(path), own))
-        return Merge(own);
-    return WriteDocument(*document_, ReportPath(path));
+        return MergeInto(own, true);
+    const std::string target = ReportPath(path);
+    LoadedReport loaded = LoadReport(own);
+    const std::string text = WithUnsavedRows(loaded.original, loaded.text);
+    return WriteFileAtomically(target, text, lastError_);
 }
 
 bool SpreadsheetReport::SaveRowsTo(const std::wstring& path)
 {
-    return Merge(ReportPath(path));
+    return MergeInto(ReportPath(path), false);
 }
 
-DOMDocument* SpreadsheetReport::LoadOrTemplate(const std::string& path)
+std::string SpreadsheetReport::WithUnsavedRows(const std::string& original, const std::string& text) const
 {
-    const ReportFileContents contents = ReadReportFile(path);
-    if (contents.status == ReportFileContents::Status::Missing)
-        return ParseTemplate();
-    std::string error = contents.error;
-    if (contents.status == ReportFileContents::Status::Read) {
-        if (DOMDocument* document = ParseReport(contents.bytes, path, error))
-            return document;
+    const int folder = OpenPendingFolder(ReportPath(path_), false);
+    MergedRuns merged;
+    if (folder >= 0) {
+        merged = MergeJournal::Load(folder).MergedInto(FingerprintOf(original));
+        ::close(folder);
     }
-    ReportWarning("the report file " + path + " cannot be used (" + error
-        + "); this run starts a new report, and the file is kept under another name when "
-          "the report is saved");
-    return ParseTemplate();
+    std::string ignored;
+    const auto workbook = WorkbookText::Scan(text, ignored);
+    if (!workbook)
+        return text;
+    std::vector<RunRows> own { { pending_.RunId(), NotYetMerged(unsaved_, merged[pending_.RunId()]) } };
+    std::vector<SheetAddition> additions = Additions(*workbook, own);
+    const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
+    if (!workbook->HasSheet(sheet) && additions.empty())
+        additions.push_back({ sheet, {} });
+    return workbook->WithRows(additions);
 }
 
-bool SpreadsheetReport::Merge(const std::string& path)
+WorksheetDocument SpreadsheetReport::ReadWorksheet() const
 {
+    LoadedReport loaded = LoadReport(ReportPath(path_));
+    const std::string text = WithUnsavedRows(loaded.original, loaded.text);
+    std::string error;
+    const auto workbook = WorkbookText::Scan(text, error);
+    if (!workbook)
+        return Owned(nullptr);
+    const std::string_view sheet
+        = workbook->SheetText(SheetNameAmong(worksheetName_, workbook->SheetNames()));
+    if (sheet.empty())
+        return Owned(nullptr);
+    return Owned(ParseXml(sheet, "worksheet", error));
+}
+
+bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
+{
+    if (ownFile)
+        Flush();
+    refused_ = false;
     const ReportFileLock lock(path);
-    if (!lock.Held())
-        ReportWarning(lock.Error() + "; saving without the lock");
-    const ReportFileContents contents = ReadReportFile(path);
-    std::string error = contents.error;
-    DocumentPtr target = Owned(contents.status == ReportFileContents::Status::Read
-            ? ParseReport(contents.bytes, path, error)
-            : nullptr);
-    if (!target && contents.status != ReportFileContents::Status::Missing) {
-        const auto aside = KeepAside(path, lastError_);
-        if (!aside)
-            return false;
-        ReportWarning("the report file " + path + " cannot be used (" + error + "); it is kept as "
-            + *aside + " and a new report is written in its place");
-    }
-    if (!target)
-        target = Owned(ParseTemplate());
-    const std::u16string sheetName = SheetNameXml(worksheetName_);
-    DOMElement* sheet = FindWorksheet(target.get(), sheetName);
-    if (sheet != nullptr && unsaved_.empty())
-        return true;
-    if (sheet == nullptr)
-        sheet = CreateWorksheet(target.get(), sheetName);
-    for (const auto& row : unsaved_)
-        AppendRow(sheet, row);
-    if (!WriteDocument(*target, path))
+    if (!lock.Held()) {
+        lastError_ = lock.Error();
+        refused_ = !lock.Opened();
         return false;
+    }
+    RemoveStaleTemporaries(path);
+    const std::optional<LoadedReport> loaded = LoadUnderLock(path, lastError_);
+    // From here on the report is had: a failure is a refusal.
+    refused_ = loaded.has_value();
+    if (!loaded
+        || !WriteMerged(path, loaded->text,
+            FingerprintOf(loaded->damaged ? std::string() : loaded->original), loaded->damaged, ownFile))
+        return false;
+    refused_ = false;
+    pending_.Remove();
     unsaved_.clear();
+    unflushed_ = 0;
     return true;
 }
 
-bool SpreadsheetReport::WriteDocument(const DOMDocument& document, const std::string& path)
+bool SpreadsheetReport::WriteMerged(const std::string& path, const std::string& current,
+    const ReportFingerprint& before, bool damaged, bool ownFile)
 {
-    std::string bytes;
-    return SerializeXml(document, bytes, lastError_)
-        && WriteFileAtomically(path, bytes, lastError_);
+    Merge merge(path, OpenPendingFolder(path, true));
+    const MergeJournal journal = merge.Folder() >= 0 ? MergeJournal::Load(merge.Folder()) : MergeJournal();
+    const MergedRuns merged = journal.MergedInto(before);
+    const std::string& ownRun = pending_.RunId();
+    std::vector<RunRows> runs = merge.Folder() >= 0 ? merge.OtherRuns(ownRun, merged) : std::vector<RunRows>();
+    runs.push_back({ ownRun, ownFile ? NotYetMerged(unsaved_, MergedOf(merged, ownRun)) : unsaved_ });
+    std::sort(runs.begin(), runs.end(), [](const RunRows& a, const RunRows& b) { return a.runId < b.runId; });
+
+    const auto workbook = WorkbookText::Scan(current, lastError_);
+    if (!workbook)
+        return false;
+    std::vector<SheetAddition> additions = Additions(*workbook, runs);
+    const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
+    if (ownFile && !workbook->HasSheet(sheet) && additions.empty())
+        additions.push_back({ sheet, {} });
+    if (!additions.empty() || damaged) {
+        const std::string text = workbook->WithRows(additions);
+        MergeJournal next = journal;
+        const bool recorded = merge.Folder() < 0
+            || next.Commit(merge.Folder(), before, merged, FingerprintOf(text),
+                merge.After(merged, runs, ownRun), lastError_);
+        if (!recorded || !WriteFileAtomically(path, text, lastError_))
+            return false;
+    }
+    merge.RemoveEndedRuns();
+    return true;
 }
 
 }  // namespace pestrol

@@ -1,21 +1,28 @@
 #pragma once
 
+#include "report/PendingRows.h"
 #include "report/ReportXml.h"
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pestrol {
 
-// The results as an XML spreadsheet (SpreadsheetML, saved as ".xls"): the existing report
-// file or a built-in template, one current worksheet named after the pupil, two-cell rows
-// appended to it, and the whole document written out on request.
+struct ReportFingerprint;
+
+using WorksheetDocument = std::unique_ptr<xercesc::DOMDocument, void (*)(xercesc::DOMDocument*)>;
+
+// The results as an XML spreadsheet (SpreadsheetML, saved as ".xls"): one current worksheet
+// named after the pupil, two-cell rows appended to it.
 //
-// Several programs may share one report file. Saving to the report's own path therefore
-// locks the file, reads it again, adds the rows this report has not yet saved there to the
-// pupil's worksheet and replaces the file atomically; a damaged file found there is kept
-// aside under a new name instead of being overwritten.
+// Many programs, on one machine or on many, share one report file, and the program may end
+// at any moment. So a row first goes to this run's pending-rows file beside the report
+// (Flush, or any save), which reaches the disk at once. The report file itself changes only
+// under its lock: whoever holds it merges every pending file there, its own and those other
+// runs left, records what it merged, replaces the file atomically and removes the files of
+// runs that have ended. Nothing of the report is held in memory between saves; printing
+// and Save As read the file when they need it.
 class SpreadsheetReport {
 public:
     SpreadsheetReport(const std::wstring& path, const std::wstring& worksheetName);
@@ -25,40 +32,63 @@ public:
 
     void AddRow(const std::wstring& label, const std::wstring& value, const std::wstring& type);
     void AddEmptyRow();
+    // The next rows go to another pupil's worksheet in the same file.
+    void SetWorksheetName(const std::wstring& worksheetName) { worksheetName_ = worksheetName; }
 
-    // An empty path, or one naming the report's own file, saves there as described above.
-    // Any other path gets the whole document, replacing what was there. The report's own
-    // path never changes. Answers whether the file was written; the report stays usable.
+    // Puts the rows added since the last flush into the pending-rows file and flushes it to
+    // the disk. False when they could not reach it; they stay in memory then.
+    bool Flush();
+
+    // An empty path, or one naming the report's own file, merges into it as described
+    // above, creating the pupil's worksheet if it is missing. Any other path gets the whole
+    // report with this run's unsaved rows, replacing what was there. The report's own path
+    // never changes. Answers whether the file was written; the report stays usable, and
+    // rows that were not merged stay pending for the next save.
     bool Save(const std::wstring& path = {});
 
     // Adds the unsaved rows to the report file at path as a save to the own path does: the
-    // way to keep them when the own path cannot be written.
+    // way to keep them when the own folder cannot be written. They leave the pending file.
     bool SaveRowsTo(const std::wstring& path);
+    // Whether the last failed save had the report's lock but could not write there (a
+    // folder turned read-only, a full disk); otherwise another save may well succeed.
+    bool SaveWasRefused() const { return refused_; }
+
+    // Rows this run added that no report file holds yet.
+    bool HasUnsavedRows() const { return !unsaved_.empty(); }
+    // Whether every unsaved row is safe on the disk in the pending-rows file.
+    bool UnsavedRowsAreDurable() const { return unflushed_ == 0; }
+
+    // The pupil's worksheet as the report holds it now, with this run's unsaved rows below:
+    // a document whose root is the worksheet, or null when there is none.
+    WorksheetDocument ReadWorksheet() const;
 
     const std::wstring& Path() const { return path_; }
     const std::wstring& WorksheetName() const { return worksheetName_; }
-    const xercesc::DOMDocument& Document() const { return *document_; }
-    // The pupil's worksheet in Document().
-    const xercesc::DOMElement& Worksheet() const { return *worksheet_; }
     // Why the last failed save failed.
     const std::string& LastError() const { return lastError_; }
 
 private:
-    struct Row {
-        std::wstring label, value, type;
-    };
+    class Merge;
 
-    xercesc::DOMDocument* LoadOrTemplate(const std::string& path);
-    bool Merge(const std::string& path);
-    bool WriteDocument(const xercesc::DOMDocument& document, const std::string& path);
+    void Add(std::optional<ReportRow> row);
+    bool MergeInto(const std::string& path, bool ownFile);
+    // Under the lock: the report's current text with every run's rows that it lacks, the
+    // record of them first, then the file itself; ended runs' files go last.
+    bool WriteMerged(const std::string& path, const std::string& current,
+        const ReportFingerprint& before, bool damaged, bool ownFile);
+    // The report's text with this run's rows that the report does not hold yet, and the
+    // pupil's worksheet.
+    std::string WithUnsavedRows(const std::string& original, const std::string& text) const;
 
     ReportXml xml_;
-    xercesc::DOMDocument* document_ = nullptr;
-    xercesc::DOMElement* worksheet_ = nullptr;
     std::wstring path_;
     std::wstring worksheetName_;
-    std::vector<std::optional<Row>> unsaved_;
+    PendingRows pending_;
+    std::uint64_t nextSequence_ = 1;
+    std::vector<PendingRecord> unsaved_;
+    std::size_t unflushed_ = 0;  // the last of unsaved_ not yet in the pending file
     std::string lastError_;
+    bool refused_ = false;
 };
 
 }  // namespace pestrol

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace pestrol::test {
 namespace {
@@ -166,28 +167,65 @@ TEST_F(Sequencer, TheExtraCountIsPerExercise)
     EXPECT_EQ(m_app->ExtraInstructionCount(), 1);
 }
 
-// Closing the window from outside (the window manager's close, Alt+F4) and a SIGTERM at
-// logout both end the loop without the window's Closed; the rows are saved all the same.
+// Closing the window from outside (the window manager's close, Alt+F4), a SIGTERM or a
+// SIGHUP at logout and a SIGINT all end the loop without the window's Closed; the rows are
+// saved all the same.
 TEST_F(Sequencer, EndingFromOutsideKeepsThePupilsRows)
 {
-    for (const bool bySignal : {false, true}) {
+    for (const int signal : {0, SIGTERM, SIGINT, SIGHUP}) {
         TempFolder shared;
         ScopedEnvironment env("PESTROL_SHARED_DIR", shared.Path().c_str());
         if (m_app == nullptr)
             m_app = RecordingApp::Instance(L"00517 Тренажер «Пестроль»", true);
         m_app->Results().OpenReport(L"Петрова");
         m_app->AddReportRow(L"Пол", L"1500", L"Number");
-        if (bySignal)
-            std::raise(SIGTERM);
+        if (signal != 0)
+            std::raise(signal);
         else
             m_app->Window()->WindowProc({msg::kClose, 0, 0});
         EXPECT_EQ(RunMessageLoop(*m_app->Window()), 0);
         RecordingApp::Release();
         m_app = nullptr;
         const auto sheets = SheetRows(shared / "VESK/00517 Тренажер «Пестроль».xls");
-        ASSERT_EQ(sheets.count(L"Петрова"), 1u) << (bySignal ? "SIGTERM" : "window close");
+        ASSERT_EQ(sheets.count(L"Петрова"), 1u) << "signal " << signal;
         EXPECT_EQ(sheets.at(L"Петрова").at(0).at(0), L"Пол");
     }
+}
+
+// Xlib ends the program with exit() when the X server's connection is lost: the rows
+// are saved on the way out.
+TEST_F(Sequencer, AnExitFromInsideALibraryKeepsThePupilsRows)
+{
+    TempFolder shared;
+    const int result = RunInChild([&] {
+        ::setenv("PESTROL_SHARED_DIR", shared.Path().c_str(), 1);
+        m_app->Results().OpenReport(L"Петрова");
+        m_app->AddReportRow(L"Пол", L"1500", L"Number");
+        std::exit(1);
+        return 0;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(SheetRows(shared / "VESK/00517 Тренажер «Пестроль».xls").count(L"Петрова"), 1u);
+}
+
+// A pupil who starts and is ended during the instruction has written no row yet: the
+// report gets no worksheet for that pupil.
+TEST_F(Sequencer, EndedDuringTheInstructionLeavesNoEmptyWorksheet)
+{
+    TempFolder shared;
+    ScopedEnvironment env("PESTROL_SHARED_DIR", shared.Path().c_str());
+    m_app->Results().OpenReport(L"Иванов");
+    m_app->AddReportRow(L"Пол", L"1500", L"Number");
+    m_app->Results().SaveReport();
+    m_app->Results().OpenReport(L"Петрова");
+    m_app->BeginInstruction();
+    std::raise(SIGTERM);
+    EXPECT_EQ(RunMessageLoop(*m_app->Window()), 0);
+    RecordingApp::Release();
+    m_app = nullptr;
+    const auto sheets = SheetRows(shared / "VESK/00517 Тренажер «Пестроль».xls");
+    EXPECT_EQ(sheets.count(L"Иванов"), 1u);
+    EXPECT_EQ(sheets.count(L"Петрова"), 0u);
 }
 
 }  // namespace

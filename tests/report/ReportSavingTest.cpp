@@ -50,7 +50,8 @@ TEST(ReportSaving, AWriteThatFailsLeavesTheOldFileAndNoTemporaryFile)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(test::FilesIn(folder.Path()), (std::vector<std::string> { ".report.xls.lock", "report.xls" }));
+    EXPECT_EQ(test::FilesIn(folder.Path()),
+        (std::vector<std::string> { ".report.xls.lock", ".report.xls.pending", "report.xls" }));
 }
 
 TEST(ReportSaving, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole)

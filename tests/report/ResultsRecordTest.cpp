@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -224,6 +226,93 @@ TEST_F(ResultsRecordFiles, SaveAsToAnImpossiblePathSaysSoAndTheReportGoesOn)
     EXPECT_EQ(ToUtf8(record.Report()->Path()), SharedReport());
     record.SaveReport();
     EXPECT_EQ(test::ReadBytes(folder_ / "copy.xls"), test::ReadBytes(SharedReport()));
+}
+
+
+// A run ended (SIGTERM) while the instruction still plays has written no row.
+TEST_F(ResultsRecordFiles, AWorksheetAppearsOnlyWithItsFirstRow)
+{
+    {
+        ResultsRecord record(kTitle, Clock());
+        record.OpenReport(L"Иванов");
+        Attempt(record);
+    }
+    {
+        ResultsRecord record(kTitle, Clock());
+        record.OpenReport(L"Петрова");
+    }
+    EXPECT_EQ(SheetRows(SharedReport()).count(L"Петрова"), 0u);
+}
+
+// Neither folder can take the rows (the report goes to the current folder, which cannot be
+// written either): Retry with the same name and another attempt keep them all until a save
+// can write them.
+TEST_F(ResultsRecordFiles, RowsThatCannotBeSavedSurviveRetry)
+{
+    OpenToEveryone();
+    const std::string later = folder_ / "later";
+    fs::create_directory(later);
+    fs::permissions(later, fs::perms::all);
+    const int result = test::RunUnprivileged([&] {
+        ::setenv("PESTROL_SHARED_DIR", (SharedFolder() + "/no-such-folder").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", "/proc/no-such-folder", 1);
+        if (::chdir("/proc") != 0)
+            return 2;
+        ResultsRecord record(kTitle, Clock());
+        record.OpenReport(L"Иванов");
+        Attempt(record);
+        record.OpenReport(L"Иванов");
+        Attempt(record);
+        if (::chdir(later.c_str()) != 0)
+            return 3;
+        record.SaveReport();
+        const auto sheets = SheetRows(later + "/" + kFileName);
+        return sheets.count(L"Иванов") == 1 && sheets.at(L"Иванов").size() == 2 * AttemptRows().size()
+            ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+struct TypedNames {
+    std::wstring first, second;
+    std::vector<std::wstring> sheets;  // the worksheets they end in, in order
+};
+
+class TypedNameRules : public ResultsRecordFiles, public testing::WithParamInterface<TypedNames> { };
+
+TEST_P(TypedNameRules, GiveWorksheetsASpreadsheetTellsApart)
+{
+    for (const std::wstring& name : { GetParam().first, GetParam().second }) {
+        ResultsRecord record(kTitle, Clock());
+        record.OpenReport(name);
+        Attempt(record);
+    }
+    std::vector<std::wstring> sheets;
+    for (const auto& [sheet, rows] : SheetRows(SharedReport())) {
+        EXPECT_EQ(rows.size() % AttemptRows().size(), 0u);
+        sheets.push_back(sheet);
+    }
+    std::vector<std::wstring> expected = GetParam().sheets;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sheets, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, TypedNameRules,
+    testing::Values(
+        // Case only: the later name follows the "~" rule, in either alphabet.
+        TypedNames { L"Иванов", L"иванов", { L"Иванов", L"иванов~507884" } },
+        TypedNames { L"anna", L"ANNA", { L"anna", L"ANNA~4E137B" } },
+        // Spaces at either end are not part of the name.
+        TypedNames { L"  Иванов ", L"Иванов", { L"Иванов" } },
+        // A quote or an apostrophe at the end is replaced as at the start.
+        TypedNames { L"Маша \"Зайка\"", L"'Ира'", { L"Маша 'Зайка_~672428", L"_Ира_~577978" } }),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(ResultsRecordFiles, ANameOfOnlySpacesIsEmpty)
+{
+    ResultsRecord record(kTitle, Clock());
+    record.OpenReport(L"   ");
+    EXPECT_EQ(record.Report(), nullptr);
 }
 
 }  // namespace

@@ -171,13 +171,13 @@ INSTANTIATE_TEST_SUITE_P(Report, SheetNames,
         SheetNameCase { L"Гөлнур", L"Гөлнур" },
         SheetNameCase { L"O'Brien", L"O'Brien" },
         SheetNameCase { L"Маша \"Зайка\" Иванова", L"Маша 'Зайка' Иванова" },
-        SheetNameCase { L"Маша \"Зайка\"", L"Маша 'Зайка'~672428" },
+        SheetNameCase { L"Маша \"Зайка\"", L"Маша 'Зайка_~672428" },
         SheetNameCase { L"1234567890123456789012345678901", L"1234567890123456789012345678901" },
         SheetNameCase { L"12345678901234567890123456789012", L"123456789012345678901234~E5305F" },
         SheetNameCase { L"Петя/Вася", L"Петя_Вася~94F099" },
         SheetNameCase { L"Петя?Вася", L"Петя_Вася~C66CA9" },
         SheetNameCase { L"a:b\\c*d[e]f", L"a_b_c_d_e_f~363CF0" },
-        SheetNameCase { L"'Ира'", L"_Ира'~577978" },
+        SheetNameCase { L"'Ира'", L"_Ира_~577978" },
         SheetNameCase { L"Оля\tКоля\n", L"Оля_Коля_~15A25A" }));
 
 TEST(SpreadsheetReport, NamesRefusedAsSheetNamesGiveValidTabsAndFindTheirOwnWorksheet)
@@ -266,7 +266,8 @@ TEST(SpreadsheetReport, SaveAsToAnImpossiblePathFailsAndLeavesTheReportUsable)
     report.AddRow(L"Сумка", L"2", L"Number");
     ASSERT_TRUE(report.Save());
     EXPECT_EQ(SheetRows(own).at(L"Иванов").size(), 2u);
-    EXPECT_EQ(test::FilesIn(folder.Path()), (std::vector<std::string> { ".own.xls.lock", "own.xls" }));
+    EXPECT_EQ(test::FilesIn(folder.Path()),
+        (std::vector<std::string> { ".own.xls.lock", ".own.xls.pending", "own.xls" }));
 }
 
 struct DamagedFile {

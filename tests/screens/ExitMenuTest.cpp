@@ -114,6 +114,7 @@ TEST_F(ExitMenuTest, CloseSavesTheReportAndEndsTheProgram)
 {
     Type(L"Соколова");
     Key(vk::kReturn);
+    Key(vk::kEscape);  // the exercise starts: its start row is written
     Key(vk::kF12);
     ClickClose();
     EXPECT_EQ(SheetRows(ReportPath()).count(L"Соколова"), 1u);

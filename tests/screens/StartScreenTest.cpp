@@ -54,6 +54,7 @@ TEST_F(StartScreenTest, StartWithANameOpensThatPupilsWorksheet)
 TEST_F(StartScreenTest, TheExitPictureClosesTheWindowAndSavesTheReport)
 {
     m_app->Results().OpenReport(L"Петров");
+    m_app->Results().BeginAttempt();
     m_app->ShowStartScreen();
     Pass();
     Click(765, 32);
@@ -62,6 +63,29 @@ TEST_F(StartScreenTest, TheExitPictureClosesTheWindowAndSavesTheReport)
     while (auto m = Window().Native().PeekMessage())
         quit = quit || m->message == msg::kQuit;
     EXPECT_TRUE(quit);
+}
+
+// After Retry the field shows whose worksheet an empty Enter goes on with; emptied, the name
+// still names that pupil, whose worksheet gets the rows.
+TEST_F(StartScreenTest, ALaterStartScreenShowsThePupilWhoseWorksheetGoesOn)
+{
+    m_app->ShowStartScreen();
+    Pass();
+    Type(L"  Иванов ");
+    Key(vk::kReturn);
+    EXPECT_EQ(m_app->PupilName(), L"Иванов") << "spaces at either end are dropped";
+    m_app->ShowStartScreen();
+    Pass();
+    IMEditBar* name = Find<IMEditBar>(TopScreen());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText(), L"Иванов");
+    for (int i = 0; i < 6; ++i)
+        Key(vk::kBack);
+    Type(L"   ");
+    Key(vk::kReturn);
+    EXPECT_EQ(m_app->PupilName(), L"Иванов");
+    ASSERT_NE(m_app->Results().Report(), nullptr);
+    EXPECT_EQ(m_app->Results().Report()->WorksheetName(), L"Иванов");
 }
 
 // A description of `lines` lines of the box's font.

@@ -1,0 +1,283 @@
+#include "report/PendingRows.h"
+
+#include "platform/Utf8.h"
+#include "report/ReportFile.h"
+
+#include <boost/crc.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pestrol {
+
+namespace {
+
+constexpr std::string_view kMagic = "PRW1";
+// The magic word, the payload's length and its CRC-32, both as eight hexadecimal digits.
+constexpr std::size_t kHeaderSize = 4 + 8 + 8;
+constexpr std::size_t kMaxPayload = 64u << 20;
+
+std::uint32_t Crc32(std::string_view bytes)
+{
+    boost::crc_32_type crc;
+    crc.process_bytes(bytes.data(), bytes.size());
+    return crc.checksum();
+}
+
+std::string Hex8(std::uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+std::optional<std::uint32_t> ParseHex8(std::string_view text)
+{
+    std::uint32_t value = 0;
+    for (char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+void PutField(std::string& out, std::string_view field)
+{
+    out += std::to_string(field.size());
+    out += ':';
+    out += field;
+}
+
+// A length, a colon and that many bytes; nullopt when the text does not hold them.
+std::optional<std::string_view> TakeField(std::string_view& in)
+{
+    const auto colon = in.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 9)
+        return std::nullopt;
+    std::size_t length = 0;
+    for (char c : in.substr(0, colon)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        length = length * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (length > in.size() - colon - 1)
+        return std::nullopt;
+    const std::string_view field = in.substr(colon + 1, length);
+    in.remove_prefix(colon + 1 + length);
+    return field;
+}
+
+std::string Payload(const PendingRecord& record)
+{
+    std::string out;
+    PutField(out, std::to_string(record.sequence));
+    PutField(out, ToUtf8(record.pupilName));
+    PutField(out, record.row ? "R" : "E");
+    if (record.row) {
+        PutField(out, ToUtf8(record.row->label));
+        PutField(out, ToUtf8(record.row->value));
+        PutField(out, ToUtf8(record.row->type));
+    }
+    return out;
+}
+
+std::optional<PendingRecord> ParsePayload(std::string_view in)
+{
+    const auto sequence = TakeField(in);
+    const auto name = TakeField(in);
+    const auto kind = TakeField(in);
+    if (!sequence || !name || !kind || sequence->empty())
+        return std::nullopt;
+    PendingRecord record;
+    record.sequence = std::stoull(std::string(*sequence));
+    record.pupilName = FromUtf8(*name);
+    if (*kind == "E")
+        return in.empty() ? std::optional(record) : std::nullopt;
+    const auto label = TakeField(in);
+    const auto value = TakeField(in);
+    const auto type = TakeField(in);
+    if (*kind != "R" || !label || !value || !type || !in.empty())
+        return std::nullopt;
+    record.row = ReportRow { FromUtf8(*label), FromUtf8(*value), FromUtf8(*type) };
+    return record;
+}
+
+// The records of a frame's payload, each a field of its own; nullopt when one does not parse.
+std::optional<std::vector<PendingRecord>> ParseFrame(std::string_view in)
+{
+    std::vector<PendingRecord> records;
+    while (!in.empty()) {
+        const auto field = TakeField(in);
+        auto record = field ? ParsePayload(*field) : std::nullopt;
+        if (!record)
+            return std::nullopt;
+        records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+// The frame at the start of `bytes` and its whole length, or nullopt when it is not whole.
+std::optional<std::pair<std::vector<PendingRecord>, std::size_t>> FrameAt(std::string_view bytes)
+{
+    if (bytes.size() < kHeaderSize || !bytes.starts_with(kMagic))
+        return std::nullopt;
+    const auto length = ParseHex8(bytes.substr(4, 8));
+    const auto crc = ParseHex8(bytes.substr(12, 8));
+    if (!length || !crc || *length > kMaxPayload || bytes.size() - kHeaderSize < *length + 1)
+        return std::nullopt;
+    const std::string_view payload = bytes.substr(kHeaderSize, *length);
+    if (bytes[kHeaderSize + *length] != '\n' || Crc32(payload) != *crc)
+        return std::nullopt;
+    auto records = ParseFrame(payload);
+    if (!records)
+        return std::nullopt;
+    return std::pair(std::move(*records), kHeaderSize + *length + 1);
+}
+
+std::string SafeHostName()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::string name;
+    for (const char* c = host; *c != 0 && name.size() < 32; ++c)
+        name.push_back(std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' ? *c : '_');
+    return name.empty() ? "host" : name;
+}
+
+}  // namespace
+
+std::string EncodePendingFrame(const std::vector<PendingRecord>& records)
+{
+    std::string payload;
+    for (const auto& record : records)
+        PutField(payload, Payload(record));
+    return std::string(kMagic) + Hex8(static_cast<std::uint32_t>(payload.size()))
+        + Hex8(Crc32(payload)) + payload + "\n";
+}
+
+std::vector<PendingRecord> DecodePendingRecords(std::string_view bytes)
+{
+    std::vector<PendingRecord> records;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (const auto found = FrameAt(bytes.substr(at))) {
+            records.insert(records.end(), found->first.begin(), found->first.end());
+            at += found->second;
+            continue;
+        }
+        // Damaged here: go on at the next frame that reads back whole.
+        const auto next = bytes.find(kMagic, at + 1);
+        if (next == std::string_view::npos)
+            break;
+        at = next;
+    }
+    return records;
+}
+
+int OpenPendingFolder(const std::string& reportPath, bool create)
+{
+    const std::string folder = HiddenSibling(reportPath, ".pending");
+    const bool made = create && ::mkdir(folder.c_str(), 0775) == 0;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && made) {
+        // The group shares the folder whatever the umask; setgid is kept as the parent gave it.
+        struct stat info {};
+        ::fstat(fd, &info);
+        ::fchmod(fd, (info.st_mode & S_ISGID) | 0775);
+    }
+    return fd;
+}
+
+std::string NewRunId()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%017lld", static_cast<long long>(micros));
+    std::random_device random;
+    return std::string(stamp) + "-" + SafeHostName() + "-" + std::to_string(::getpid()) + "-"
+        + Hex8(random());
+}
+
+PendingRows::PendingRows(std::string reportPath, std::string runId)
+    : reportPath_(std::move(reportPath))
+    , runId_(std::move(runId))
+{
+}
+
+PendingRows::~PendingRows()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool PendingRows::Open(std::string& error)
+{
+    const int folder = OpenPendingFolder(reportPath_, true);
+    if (folder < 0) {
+        error = "cannot open the pending folder beside " + reportPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    fd_ = OpenRegularAt(folder, FileName(), O_RDWR | O_APPEND, true);
+    const int saved = errno;
+    ::close(folder);
+    if (fd_ < 0) {
+        error = "cannot create " + FileName() + " beside " + reportPath_ + ": " + std::strerror(saved);
+        return false;
+    }
+    TryLockFile(fd_, false);
+    return true;
+}
+
+bool PendingRows::Append(const std::vector<PendingRecord>& records, std::string& error)
+{
+    if (records.empty())
+        return true;
+    struct stat info {};
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && info.st_nlink == 0) {
+        // Someone removed the file: what it held is still in memory, the rest goes anew.
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0 && !Open(error))
+        return false;
+    const std::string bytes = EncodePendingFrame(records);
+    std::string_view left = bytes;
+    while (!left.empty()) {
+        const ssize_t n = ::write(fd_, left.data(), left.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = "cannot write " + FileName() + ": " + std::strerror(errno);
+            return false;
+        }
+        left.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::fdatasync(fd_) != 0) {
+        error = "cannot flush " + FileName() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void PendingRows::Remove()
+{
+    if (fd_ < 0)
+        return;
+    const int folder = OpenPendingFolder(reportPath_, false);
+    if (folder >= 0) {
+        ::unlinkat(folder, FileName().c_str(), 0);
+        ::close(folder);
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace pestrol

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "report/PendingRows.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pestrol {
+
+// Rows bound for one worksheet; no row stands for an empty row.
+struct SheetAddition {
+    std::string sheetName;  // UTF-8, as the worksheet's ss:Name holds it
+    std::vector<std::optional<ReportRow>> rows;
+};
+
+// A report file's text, scanned once in a single pass: it checks that the text is a
+// well-formed workbook in UTF-8 and notes where every worksheet and its table begin and
+// end. Rows are then added by inserting their text at those places while everything else is
+// copied through unchanged, so the time is that of a copy and the rest of the file keeps
+// its bytes. The text must outlive the object.
+class WorkbookText {
+public:
+    // Nullopt, with the reason, when the text is not taken: not UTF-8, not well-formed, a
+    // document type declaration, or a root other than Workbook.
+    static std::optional<WorkbookText> Scan(std::string_view text, std::string& error);
+
+    // The worksheets' names, unescaped, in document order.
+    std::vector<std::string> SheetNames() const;
+    bool HasSheet(const std::string& name) const;
+
+    // The text with the rows below the last rows of the first worksheet of each name; a
+    // name that has no worksheet gets a new one with the two columns, after the last.
+    std::string WithRows(const std::vector<SheetAddition>& additions) const;
+
+    // The named worksheet's element, or an empty view.
+    std::string_view SheetText(const std::string& name) const;
+
+private:
+    struct Sheet {
+        std::string name;
+        std::size_t open = 0;  // its "<"
+        std::size_t startEnd = 0;  // past the ">" of its start tag
+        std::size_t end = 0;  // past the ">" of its end tag
+        std::size_t close = 0;  // the "<" of its end tag
+        bool selfClosed = false;
+        bool hasTable = false;
+        std::size_t tableStartEnd = 0;
+        std::size_t tableClose = 0;  // the "<" of "</Table>"
+        bool tableSelfClosed = false;
+    };
+    class Scanner;
+
+    const Sheet* Find(const std::string& name) const;
+
+    std::string_view text_;
+    std::vector<Sheet> sheets_;
+    std::size_t workbookStartEnd_ = 0;
+    std::size_t workbookClose_ = 0;
+    bool workbookSelfClosed_ = false;
+};
+
+// The text a row takes in the file, as the XML serializer writes it.
+std::string RowText(const std::optional<ReportRow>& row);
+
+// The start tag of a worksheet and its table with the two columns, without their end tags.
+std::string NewSheetOpening(const std::string& sheetName);
+
+}  // namespace pestrol

@@ -1,0 +1,119 @@
+#include "report/ReportTestSupport.h"
+#include "report/ReportText.h"
+#include "report/ReportXml.h"
+#include "report/SpreadsheetReport.h"
+#include "report/WorkbookText.h"
+
+#include "platform/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <xercesc/dom/DOM.hpp>
+
+namespace pestrol {
+namespace {
+
+using namespace xercesc;
+
+// The rows as the XML library itself would build them and write them out.
+std::string SerializedByTheLibrary(const std::string& base, const std::string& sheetName,
+    const std::vector<std::optional<ReportRow>>& rows)
+{
+    ReportXml xml;
+    std::string error;
+    DOMDocument* document = ParseXml(base, "base", error);
+    DOMElement* table = static_cast<DOMElement*>(document->getElementsByTagName(u"Table")->item(0));
+    for (const auto& row : rows) {
+        DOMElement* element = document->createElement(u"Row");
+        table->appendChild(element);
+        if (!row)
+            continue;
+        for (const auto& [type, text] : { std::pair(std::wstring(L"String"), row->label), std::pair(row->type, row->value) }) {
+            DOMElement* cell = document->createElement(u"Cell");
+            DOMElement* data = document->createElement(u"Data");
+            element->appendChild(cell);
+            cell->appendChild(data);
+            data->setAttribute(u"ss:Type", ToXml(ReportText(type)).c_str());
+            data->appendChild(document->createTextNode(ToXml(ReportText(text)).c_str()));
+        }
+    }
+    std::string bytes;
+    SerializeXml(*document, bytes, error);
+    document->release();
+    (void)sheetName;
+    return bytes;
+}
+
+// Texts the library escapes in its own way: the text merge must write the same bytes.
+TEST(WorkbookText, RowsAreWrittenByteForByteAsTheLibraryWritesThem)
+{
+    test::TempFolder folder;
+    SpreadsheetReport report(FromUtf8(folder / "base.xls"), L"Иванов");
+    ASSERT_TRUE(report.Save());
+    const std::string base = test::ReadBytes(folder / "base.xls");
+    const std::vector<std::optional<ReportRow>> rows {
+        ReportRow { L"Пол", L"1500", L"Number" },
+        std::nullopt,
+        ReportRow { L"a & b < c > d \"e\" 'f'", L"\t\n\r x", L"String" },
+        ReportRow { L"]]> 😀 \x01 \xFFFE", L"-1", L"Number" },
+        ReportRow { L"", L"", L"String" },
+    };
+    std::string error;
+    const auto workbook = WorkbookText::Scan(base, error);
+    ASSERT_TRUE(workbook) << error;
+    EXPECT_EQ(workbook->WithRows({ { "Иванов", rows } }), SerializedByTheLibrary(base, "Иванов", rows));
+}
+
+struct Unscannable {
+    const char* what;
+    std::string text;
+};
+
+class WorkbookTextRefuses : public testing::TestWithParam<Unscannable> { };
+
+TEST_P(WorkbookTextRefuses, TextThatIsNoWellFormedWorkbook)
+{
+    std::string error;
+    EXPECT_FALSE(WorkbookText::Scan(GetParam().text, error)) << GetParam().what;
+    EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, WorkbookTextRefuses,
+    testing::Values(Unscannable { "empty", "" },
+        Unscannable { "cut", "<Workbook><Worksheet ss:Name=\"a\"><Table>" },
+        Unscannable { "crossed", "<Workbook><Worksheet></Table></Worksheet></Workbook>" },
+        Unscannable { "other root", "<html/>" },
+        Unscannable { "two roots", "<Workbook/><Workbook/>" },
+        Unscannable { "text outside", "<Workbook/>x" },
+        Unscannable { "bad reference", "<Workbook>&x;</Workbook>" },
+        Unscannable { "NUL", std::string("<Workbook>\0</Workbook>", 22) },
+        Unscannable { "bad UTF-8", "<Workbook>\xC3\x28</Workbook>" },
+        Unscannable { "doctype", "<!DOCTYPE Workbook><Workbook/>" },
+        Unscannable { "unquoted", "<Workbook a=b/>" }),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Worksheets in the shapes other programs leave them: rows go below the last row.
+TEST(WorkbookText, RowsGoToEveryShapeOfWorksheet)
+{
+    const std::string text = "<?xml version=\"1.0\"?><Workbook>"
+        "<Worksheet ss:Name=\"A\"/>"
+        "<Worksheet ss:Name=\"B\"></Worksheet >"
+        "<Worksheet ss:Name=\"C\"><Table/></Worksheet>"
+        "<Worksheet ss:Name=\"D &amp; E\"><Table ss:X=\"1\"><Row/></Table ></Worksheet>"
+        "<!-- a comment --></Workbook>";
+    std::string error;
+    const auto workbook = WorkbookText::Scan(text, error);
+    ASSERT_TRUE(workbook) << error;
+    EXPECT_EQ(workbook->SheetNames(), (std::vector<std::string> { "A", "B", "C", "D & E" }));
+    const std::vector<std::optional<ReportRow>> one { std::nullopt };
+    EXPECT_EQ(workbook->WithRows({ { "A", one }, { "B", one }, { "C", one }, { "D & E", one }, { "F", one } }),
+        "<?xml version=\"1.0\"?><Workbook>"
+        "<Worksheet ss:Name=\"A\"><Table><Row/></Table></Worksheet>"
+        "<Worksheet ss:Name=\"B\"><Table><Row/></Table></Worksheet >"
+        "<Worksheet ss:Name=\"C\"><Table><Row/></Table></Worksheet>"
+        "<Worksheet ss:Name=\"D &amp; E\"><Table ss:X=\"1\"><Row/><Row/></Table ></Worksheet>"
+        "<!-- a comment -->" + NewSheetOpening("F") + "<Row/></Table></Worksheet></Workbook>");
+}
+
+}  // namespace
+}  // namespace pestrol
