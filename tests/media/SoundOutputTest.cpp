@@ -151,8 +151,9 @@ TEST_F(SoundOutput, ASlowDecoderDoesNotHoldUpTheOutput)
         std::unique_ptr<CSoundSource> source = CSoundSource::OpenFile(file.Open());
         ASSERT_TRUE(source);
         CSoundStream stream(*sounds, *source, 1000);
-        if (!inPlay)
+        if (!inPlay) {
             ASSERT_TRUE(stream.Play());
+        }
         file.Hold();
         std::thread player;
         if (inPlay)
