@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto source = pestrol::CSoundSource::OpenMemory(data, size);
     if (!source)
         return 0;
-    std::vector<std::uint8_t> part(kPart);
+    static std::vector<std::uint8_t> part(kPart);
     ReadAll(*source, part);
     if (source->Rewind())
         source->ReadPcm(part.data(), part.size());
