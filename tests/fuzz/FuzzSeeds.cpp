@@ -91,6 +91,7 @@ Bytes ReadFile(const fs::path& path)
 // Reports as the program writes them: a new one, and one that two pupils have saved into.
 void ReportSeeds(const fs::path& folder)
 {
+    fs::create_directories(folder);
     const fs::path work = folder / "work.xls";
     {
         pestrol::SpreadsheetReport report(work.wstring(), L"Петров Ваня");
@@ -110,6 +111,7 @@ void ReportSeeds(const fs::path& folder)
 
 void PackSeeds(const fs::path& folder)
 {
+    fs::create_directories(folder);
     const fs::path work = folder / "work.pack";
     pestrol::ResourcePack::Write(work, { { 111, { 'a', 'b', 'c' } }, { 163, {} }, { 7, { 0 } } });
     Put(folder, "three.pack", ReadFile(work));

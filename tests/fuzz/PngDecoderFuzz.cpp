@@ -1,4 +1,5 @@
 // PNG files as the texture registry decodes them.
+#include "Checksums.h"
 #include "gfx/ImageDecoder.h"
 
 #include <cstddef>
@@ -6,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pestrol::DecodePng({ data, size });
+    pestrol::DecodePng(pestrol::fuzz::WithPngChecksums(data, size));
     return 0;
 }

@@ -11,10 +11,13 @@
 
 namespace {
 
+// Memory-backed when there is such a folder, as every input is written out.
 std::filesystem::path PackPath()
 {
-    static const std::filesystem::path path = std::filesystem::temp_directory_path()
-        / ("pestrol-fuzz-" + std::to_string(getpid()) + ".pack");
+    namespace fs = std::filesystem;
+    static const fs::path path
+        = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path())
+        / ("pestrol-pack-fuzz-" + std::to_string(getpid()) + ".pack");
     return path;
 }
 

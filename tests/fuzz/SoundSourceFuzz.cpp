@@ -1,4 +1,5 @@
 // Ogg Vorbis sounds read as a playing stream reads them: whole, then again after a rewind.
+#include "Checksums.h"
 #include "media/CSoundSource.h"
 
 #include <cstddef>
@@ -20,7 +21,8 @@ void ReadAll(pestrol::CSoundSource& source, std::vector<std::uint8_t>& part)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto source = pestrol::CSoundSource::OpenMemory(data, size);
+    const std::vector<std::uint8_t> ogg = pestrol::fuzz::WithOggChecksums(data, size);
+    auto source = pestrol::CSoundSource::OpenMemory(ogg.data(), ogg.size());
     if (!source)
         return 0;
     static std::vector<std::uint8_t> part(kPart);

@@ -1,5 +1,6 @@
 // Ogg Theora videos played by the video view on SDL's software renderer, as the praise
 // screen plays them: frame after frame, then once more from the start.
+#include "Checksums.h"
 #include "gfx/IMResourceManager.h"
 #include "media/IMTheoraView.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -41,9 +43,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const std::vector<std::uint8_t> ogg = pestrol::fuzz::WithOggChecksums(data, size);
     pestrol::IMTheoraView view;
     try {
-        view.Open(data, size);
+        view.Open(ogg.data(), ogg.size());
         Play(view);
     } catch (const std::runtime_error&) {
     }
