@@ -42,7 +42,7 @@ std::size_t OggPageLength(const std::vector<std::uint8_t>& bytes, std::size_t at
 std::vector<std::uint8_t> WithPngChecksums(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> bytes(data, data + size);
-    for (std::size_t at = kPngSignature; bytes.size() - at >= 12;) {
+    for (std::size_t at = kPngSignature; at + 12 <= bytes.size();) {
         const std::uint32_t length = BigEndian(&bytes[at]);
         if (length > bytes.size() - at - 12)
             break;
