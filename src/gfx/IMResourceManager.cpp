@@ -169,7 +169,6 @@ void CreateRenderer(SDL_Window* window, bool windowed)
     auto manager = std::make_unique<IMResourceManager>(CreateSdlRenderDevice());
     g_manager = manager.get();
     manager->SetStartTime(TickCount());
-    manager->InitSound();
     try {
         if (manager->CreateDevice(window, windowed, kWidth, kHeight, kRefreshRate) != 0)
             throw std::runtime_error("Не могу создать устройство Direct3D");
@@ -177,6 +176,9 @@ void CreateRenderer(SDL_Window* window, bool windowed)
         g_manager = nullptr;
         throw;
     }
+    // After the device: SDL sets hints while it makes a renderer, and the audio thread reads
+    // them unlocked as it starts.
+    manager->InitSound();
     manager->RegisterDefaultSkin();
     manager.release();
 }

@@ -21,9 +21,10 @@ using MemoryReader = CSoundSource::MemoryReader;
 std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* source)
 {
     auto& reader = *static_cast<MemoryReader*>(source);
-    if (size == 0)
-        return 0;
     const std::size_t remaining = reader.position < reader.size ? reader.size - reader.position : 0;
+    // An empty source may have no data pointer at all.
+    if (size == 0 || remaining == 0)
+        return 0;
     const std::size_t bytes = std::min(size * count, remaining);
     std::memcpy(out, reader.data + reader.position, bytes);
     reader.position += bytes;

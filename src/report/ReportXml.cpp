@@ -31,6 +31,28 @@ public:
     void error(const SAXParseException& e) override { throw e; }
 };
 
+// Far deeper than any report. The library writes a tree out by recursing once per level, so
+// a file nested a few hundred thousand deep would run off the end of the stack when saved.
+constexpr int kMaxDepth = 256;
+
+// Walks the tree without recursing itself.
+bool NestedTooDeep(const DOMNode* root)
+{
+    int depth = 0;
+    for (const DOMNode* node = root; node != nullptr;) {
+        if (const DOMNode* child = node->getFirstChild()) {
+            if (++depth > kMaxDepth)
+                return true;
+            node = child;
+            continue;
+        }
+        for (; node != root && node->getNextSibling() == nullptr; --depth)
+            node = node->getParentNode();
+        node = node == root ? nullptr : node->getNextSibling();
+    }
+    return false;
+}
+
 std::unique_ptr<XercesDOMParser> MakeParser(ErrorHandler& errors, SecurityManager& security)
 {
     auto parser = std::make_unique<XercesDOMParser>();
@@ -94,7 +116,12 @@ DOMDocument* ParseXml(std::string_view bytes, const std::string& systemId, std::
         systemId.c_str());
     try {
         parser->parse(source);
-        return parser->adoptDocument();
+        DOMDocument* document = parser->adoptDocument();
+        if (document == nullptr || !NestedTooDeep(document))
+            return document;
+        document->release();
+        error = "its elements are nested more than " + std::to_string(kMaxDepth) + " deep";
+        return nullptr;
     } catch (const SAXParseException& e) {
         error = "line " + std::to_string(e.getLineNumber()) + ": " + Message(e.getMessage());
     } catch (const XMLException& e) {

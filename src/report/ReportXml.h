@@ -21,8 +21,9 @@ std::u16string ToXml(std::wstring_view text);
 std::wstring FromXml(const XMLCh* text);
 
 // Parses a document without namespaces, keeping whitespace text, and without reaching for
-// external DTDs or entities or expanding entities without limit: a report file is
-// untrusted input. Answers a document the caller releases, or null with the reason.
+// external DTDs or entities, expanding entities without limit or taking elements nested
+// deeper than any report: a report file is untrusted input. Answers a document the caller
+// releases, or null with the reason.
 xercesc::DOMDocument* ParseXml(std::string_view bytes, const std::string& systemId,
     std::string& error);
 

@@ -127,7 +127,7 @@ std::vector<std::uint8_t> MakePng(
 }
 
 std::vector<std::uint8_t> MakeJpeg(
-    int width, int height, const std::vector<Colour>& argb, bool grey)
+    int width, int height, const std::vector<Colour>& argb, bool grey, bool progressive)
 {
     jpeg_compress_struct info {};
     jpeg_error_mgr error {};
@@ -142,6 +142,8 @@ std::vector<std::uint8_t> MakeJpeg(
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row;
     while (info.next_scanline < info.image_height) {

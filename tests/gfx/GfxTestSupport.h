@@ -27,8 +27,8 @@ struct PngOptions {
 
 std::vector<std::uint8_t> MakePng(
     int width, int height, const std::vector<Colour>& argb, const PngOptions& options = {});
-std::vector<std::uint8_t> MakeJpeg(
-    int width, int height, const std::vector<Colour>& argb, bool grey = false);
+std::vector<std::uint8_t> MakeJpeg(int width, int height, const std::vector<Colour>& argb,
+    bool grey = false, bool progressive = false);
 // Writes ARGB pixels as an RGBA PNG file.
 bool WritePngFile(
     const std::filesystem::path& path, int width, int height, const std::vector<Colour>& argb);

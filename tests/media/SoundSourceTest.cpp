@@ -44,6 +44,18 @@ TEST(SoundSource, ResourcesStopBeforeTheirTail)
     EXPECT_FALSE(CSoundSource::Open(L"168", &library));
 }
 
+// An empty block of memory or resource (the pack may hold one) has no data pointer to read
+// from: it opens nothing, and the reader never touches the pointer.
+TEST(SoundSource, NoBytesOpenNothing)
+{
+    const std::vector<std::uint8_t> none;
+    EXPECT_FALSE(CSoundSource::OpenMemory(nullptr, 0));
+    EXPECT_FALSE(CSoundSource::OpenMemory(none.data(), none.size()));
+    const ResourceBlock blocks[] = {{L"167", nullptr, 0}};
+    const ResourceLibrary library(blocks, {});
+    EXPECT_FALSE(CSoundSource::Open(L"167", &library));
+}
+
 // Damaged copies of a sound: flipped bytes, cut ends, doubled pages. Each one either
 // fails to open or decodes to at most its stated length, and nothing runs away.
 TEST(SoundSource, DamagedDataDecodesSafely)

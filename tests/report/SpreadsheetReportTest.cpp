@@ -318,6 +318,19 @@ std::string Garbage()
     return bytes;
 }
 
+// A workbook whose last element holds elements nested 200,000 deep: the XML library saves
+// a tree by recursing once per level, which such a file once ran off the end of the stack.
+std::string DeeplyNested()
+{
+    constexpr int kDepth = 200000;
+    std::string bytes = R"(<?xml version="1.0"?><Workbook><Worksheet ss:Name="Иванов">)";
+    for (int i = 0; i < kDepth; ++i)
+        bytes += "<a>";
+    for (int i = 0; i < kDepth; ++i)
+        bytes += "</a>";
+    return bytes + "</Worksheet></Workbook>";
+}
+
 INSTANTIATE_TEST_SUITE_P(Report, DamagedReportFile,
     testing::Values(DamagedFile { "truncated", Truncated() },
         DamagedFile { "not XML", "Иванов;Пол;1500\n" },
@@ -333,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Report, DamagedReportFile,
             "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY a \"aaaaaaaaaa\">"
             "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
             "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-            "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]><Workbook>&f;</Workbook>" }),
+            "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]><Workbook>&f;</Workbook>" },
+        DamagedFile { "elements nested 200,000 deep", DeeplyNested() }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
