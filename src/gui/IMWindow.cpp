@@ -32,6 +32,15 @@ void SetWindowIcon(NativeWindow& window)
             window.SetIcon(icon->pixels, {icon->width, icon->height});
 }
 
+// A still screen sleeps until its next timer or the next input; a moving one comes back
+// every millisecond.
+int LoopWait(std::optional<std::uint32_t> nextTimer)
+{
+    if (TakeFastPassRequest())
+        return 1;
+    return nextTimer ? static_cast<int>(std::min<std::uint32_t>(*nextTimer, 1000000)) : -1;
+}
+
 }  // namespace
 
 IMWindow::IMWindow(std::unique_ptr<NativeWindow> native)
@@ -182,11 +191,18 @@ std::optional<std::uint32_t> IMWindow::FireTimers()
         // The handler may have removed its own timer and added others.
         it = m_timers.upper_bound(id);
     }
-    // How long the loop may sleep: until the first timer is due.
-    const auto later = static_cast<std::int64_t>(PerformanceCounter());
+    return NextTimerDue();
+}
+
+std::optional<std::uint32_t> IMWindow::NextTimerDue() const
+{
+    if (m_timers.empty())
+        return std::nullopt;
+    const auto now = static_cast<std::int64_t>(PerformanceCounter());
+    const auto frequency = static_cast<std::int64_t>(PerformanceFrequency());
     std::uint32_t wait = UINT32_MAX;
     for (const auto& [id, timer] : m_timers) {
-        const std::int64_t elapsed = (later - timer->lastFiring) * 1000 / frequency;
+        const std::int64_t elapsed = (now - timer->lastFiring) * 1000 / frequency;
         const std::int64_t left = static_cast<std::int64_t>(timer->interval) - elapsed;
         wait = std::min<std::uint32_t>(wait, left > 0 ? static_cast<std::uint32_t>(left) : 0);
     }
@@ -214,18 +230,15 @@ int RunMessageLoop(IMWindow& window)
             window.WindowProc(*m);
             continue;
         }
+        // Timers first: whatever they change is drawn in this pass, not when the loop next
+        // wakes, which for a still screen is the next timer, a second or more later.
+        window.FireTimers();
         IMResourceManager* manager = ResourceManager();
         if (manager == nullptr || !manager->IsDeviceLost()) {
             window.HandleIdle(IMEvent(&window, code::kIdle));
             window.Render();
         }
-        const std::optional<std::uint32_t> nextTimer = window.FireTimers();
-        // A still screen sleeps until its next timer or the next input; a moving one
-        // comes back every millisecond.
-        int wait = nextTimer ? static_cast<int>(std::min<std::uint32_t>(*nextTimer, 1000000)) : -1;
-        if (TakeFastPassRequest())
-            wait = 1;
-        native.WaitForInput(wait);
+        native.WaitForInput(LoopWait(window.NextTimerDue()));
     }
 }
 

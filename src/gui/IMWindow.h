@@ -34,6 +34,8 @@ public:
     // Raises every timer whose interval has passed since it last fired; answers how many
     // milliseconds until the next one is due (nothing without timers).
     std::optional<std::uint32_t> FireTimers();
+    // Milliseconds until the next timer is due (0 when one is due now); nothing without timers.
+    std::optional<std::uint32_t> NextTimerDue() const;
 
     NativeWindow& Native() { return *m_native; }
     bool IsInactive() const { return m_inactive; }
