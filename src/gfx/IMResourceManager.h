@@ -37,6 +37,11 @@ public:
     // A frame: cleared to opaque black, drawn, presented. An idle pass of the loop draws
     // nothing but counts as a frame all the same.
     void BeginFrame();
+    // A frame that draws only some areas over the last one: each is cleared with
+    // ClearViewport and drawn. False when the last frame's picture is gone and everything
+    // must be drawn.
+    bool StartFrame();
+    void ClearViewport();
     void EndFrame();
     void CountIdlePass() { ++m_frameCount; }
     std::uint32_t FrameCount() const { return m_frameCount; }
@@ -56,6 +61,8 @@ public:
     void SetViewport(const Rect& viewport);
 
     Size GetBackBufferSize() const { return m_backBuffer; }
+    // Output pixels per unit of the back buffer.
+    float OutputScale() const;
     bool IsWindowed() const { return m_windowed; }
     // What this frame holds so far (read it before EndFrame presents it).
     bool ReadFramePixels(const Rect& area, std::vector<Colour>& pixels);

@@ -41,6 +41,59 @@ int LoopWait(std::optional<std::uint32_t> nextTimer)
     return nextTimer ? static_cast<int>(std::min<std::uint32_t>(*nextTimer, 1000000)) : -1;
 }
 
+// Where the picture changed since the last frame, in the window's coordinates: for each
+// control marked for drawing, where it was drawn and where it is now. A dialog marked
+// itself (a child added or removed, the dialog moved) stands for everything in it.
+void CollectDamage(IMControl& control, Point origin, std::vector<Rect>& damage)
+{
+    const Rect rect = control.GetRect().Offset(origin.x, origin.y);
+    auto* dialog = dynamic_cast<IMDialog*>(&control);
+    if (dialog == nullptr || dialog->IMEmptyView::IsDirty()) {
+        if (control.IsDirty()) {
+            damage.push_back(control.DrawnRect());
+            damage.push_back(rect);
+        }
+        return;
+    }
+    for (const auto& [layer, list] : dialog->Children())
+        for (IMControl* child : list)
+            CollectDamage(*child, {rect.left, rect.top}, damage);
+}
+
+Rect Bounding(const Rect& a, const Rect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+bool Touch(const Rect& a, const Rect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// The damage inside `bounds`, overlapping and touching areas joined (each area is drawn
+// once, and none twice).
+std::vector<Rect> Merged(const std::vector<Rect>& damage, const Rect& bounds)
+{
+    std::vector<Rect> areas;
+    for (const Rect& rect : damage) {
+        Rect area = rect.Intersect(bounds);
+        if (area.IsEmpty())
+            continue;
+        for (auto it = areas.begin(); it != areas.end();) {
+            if (Touch(*it, area)) {
+                area = Bounding(*it, area);
+                areas.erase(it);
+                it = areas.begin();
+            } else {
+                ++it;
+            }
+        }
+        areas.push_back(area);
+    }
+    return areas;
+}
+
 }  // namespace
 
 IMWindow::IMWindow(std::unique_ptr<NativeWindow> native)
@@ -81,15 +134,35 @@ long IMWindow::Render()
     IMResourceManager* manager = ResourceManager();
     if (m_inactive || manager == nullptr)
         return 0;
-    if (!IsDirty()) {
+    const std::vector<Rect> areas = IsDirty() ? DamagedAreas(*manager) : std::vector<Rect>{};
+    if (areas.empty()) {
         manager->CountIdlePass();
+        SetDirty(false);
         return 0;
     }
-    manager->BeginFrame();
-    HandleDraw(IMEvent(this, code::kDraw));
+    for (const Rect& area : areas)
+        DrawArea(*manager, area);
     manager->EndFrame();
     SetDirty(false);
     return 0;
+}
+
+std::vector<Rect> IMWindow::DamagedAreas(IMResourceManager& manager)
+{
+    if (!manager.StartFrame())
+        return {GetRect()};
+    std::vector<Rect> damage;
+    CollectDamage(*this, {0, 0}, damage);
+    return Merged(damage, GetRect());
+}
+
+void IMWindow::DrawArea(IMResourceManager& manager, const Rect& area)
+{
+    const Rect viewport = manager.GetViewport();
+    manager.SetViewport(area);
+    manager.ClearViewport();
+    HandleDraw(IMEvent(this, code::kDraw));
+    manager.SetViewport(viewport);
 }
 
 long IMWindow::WindowProc(const WindowMessage& m)

@@ -78,11 +78,28 @@ public:
             return std::nullopt;
         if (windowed)
             SDL_GetWindowSize(window, &requested.width, &requested.height);
+        // The window maps its pixels to logical units for the mouse and for the kept
+        // picture's one copy; drawing into that picture is scaled here.
         SDL_RenderSetLogicalSize(m_renderer, requested.width, requested.height);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        m_window = window;
+        m_logical = requested;
         m_token = std::make_shared<int>(0);
         m_lost = false;
+        MakeTarget();
         return requested;
+    }
+
+    float OutputScale() const override { return m_scale; }
+
+    bool BeginFrame() override
+    {
+        if (m_renderer == nullptr)
+            return false;
+        if (OutputSize() != m_targetSize)
+            MakeTarget();
+        UseTarget();
+        return !m_fresh;
     }
 
     bool IsLost() const override { return m_lost || m_renderer == nullptr; }
@@ -105,39 +122,47 @@ public:
 
     void Clear(Colour colour) override
     {
-        if (m_renderer == nullptr)
+        if (!UseTarget())
             return;
+        const SDL_Rect r = ToSdl(m_clip);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(
             m_renderer, RedOf(colour), GreenOf(colour), BlueOf(colour), AlphaOf(colour));
-        SDL_RenderClear(m_renderer);
+        SDL_RenderFillRect(m_renderer, &r);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
 
+    // The kept picture, once, into the letterboxed window.
     void Present() override
     {
-        if (m_renderer != nullptr)
-            SDL_RenderPresent(m_renderer);
+        if (m_renderer == nullptr || m_target == nullptr)
+            return;
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        const SDL_Rect whole { 0, 0, m_logical.width, m_logical.height };
+        SDL_RenderCopy(m_renderer, m_target, nullptr, &whole);
+        SDL_RenderPresent(m_renderer);
+        m_fresh = false;
     }
 
+    // Outward to whole output pixels, so that a frame drawn along a clip's edge keeps its
+    // last pixel, and a damaged area is redrawn with every pixel it touches.
     void SetClip(const Rect& clip) override
     {
-        if (m_renderer == nullptr)
-            return;
-        // Enlarged to the screen, the clip's far edges are cut down to whole pixels, which
-        // cut off a dialog's frame drawn along them: keep one more pixel there.
-        float scaleX = 1;
-        float scaleY = 1;
-        SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
-        const SDL_Rect r { clip.left, clip.top, clip.Width() + (scaleX > 1 ? 1 : 0),
-            clip.Height() + (scaleY > 1 ? 1 : 0) };
-        SDL_RenderSetClipRect(m_renderer, &r);
-        m_clip = clip;
+        m_clip = { int(std::floor(clip.left * m_scale)), int(std::floor(clip.top * m_scale)),
+            int(std::ceil(clip.right * m_scale)), int(std::ceil(clip.bottom * m_scale)) };
+        if (m_renderer != nullptr && SDL_GetRenderTarget(m_renderer) == m_target)
+            ApplyClip();
     }
 
-    void Draw(DeviceTexture& texture, const Rect& source, const QuadF& dest, Colour tint,
+    void Draw(DeviceTexture& texture, const Rect& source, const QuadF& logical, Colour tint,
         double degrees) override
     {
-        if (m_renderer == nullptr)
+        if (!UseTarget())
             return;
+        const QuadF dest { logical.left * m_scale, logical.top * m_scale, logical.right * m_scale,
+            logical.bottom * m_scale };
         SDL_Texture* t = static_cast<SdlTexture&>(texture).Get();
         SDL_SetTextureColorMod(t, RedOf(tint), GreenOf(tint), BlueOf(tint));
         SDL_SetTextureAlphaMod(t, AlphaOf(tint));
@@ -162,7 +187,7 @@ public:
 
     bool ReadPixels(const Rect& area, std::vector<Colour>& pixels) override
     {
-        if (m_renderer == nullptr || area.IsEmpty())
+        if (area.IsEmpty() || !UseTarget())
             return false;
         pixels.assign(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
         const SDL_Rect r { area.left, area.top, area.Width(), area.Height() };
@@ -204,6 +229,59 @@ private:
         return true;
     }
 
+    // The window's size in pixels: the output the kept picture is made for.
+    Size OutputSize() const
+    {
+        Size window { m_logical.width, m_logical.height };
+        if (m_window != nullptr)
+            SDL_GetWindowSizeInPixels(m_window, &window.width, &window.height);
+        return window;
+    }
+
+    // The letterboxed picture's size on `window`, as the renderer's logical size maps it.
+    Size PictureSize(Size window, float& scale) const
+    {
+        if (std::int64_t(window.width) * m_logical.height <= std::int64_t(window.height) * m_logical.width) {
+            scale = float(window.width) / float(m_logical.width);
+            return { window.width, int(std::floor(m_logical.height * scale)) };
+        }
+        scale = float(window.height) / float(m_logical.height);
+        return { int(std::floor(m_logical.width * scale)), window.height };
+    }
+
+    void MakeTarget()
+    {
+        if (m_target != nullptr)
+            SDL_DestroyTexture(m_target);
+        m_targetSize = OutputSize();
+        const Size picture = PictureSize(m_targetSize, m_scale);
+        m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+            SDL_TEXTUREACCESS_TARGET, picture.width, picture.height);
+        if (m_target != nullptr)
+            SDL_SetTextureScaleMode(m_target, SDL_ScaleModeNearest);
+        m_fresh = true;
+        m_clip = { 0, 0, picture.width, picture.height };
+    }
+
+    // Drawing goes into the kept picture; the window is drawn only by Present (outside a
+    // frame the renderer maps the mouse with the window's logical size).
+    bool UseTarget()
+    {
+        if (m_renderer == nullptr || m_target == nullptr)
+            return false;
+        if (SDL_GetRenderTarget(m_renderer) != m_target) {
+            SDL_SetRenderTarget(m_renderer, m_target);
+            ApplyClip();
+        }
+        return true;
+    }
+
+    void ApplyClip()
+    {
+        const SDL_Rect r = ToSdl(m_clip);
+        SDL_RenderSetClipRect(m_renderer, &r);
+    }
+
     void WatchForResets()
     {
         if (!m_watching)
@@ -221,16 +299,25 @@ private:
     void CloseRenderer()
     {
         m_token.reset();
+        m_target = nullptr;
         if (m_renderer != nullptr)
             SDL_DestroyRenderer(m_renderer);
         m_renderer = nullptr;
     }
 
     SDL_Renderer* m_renderer = nullptr;
+    SDL_Window* m_window = nullptr;
+    Size m_logical { 800, 600 };
+    // The kept picture (it dies with its renderer), its output size and scale.
+    SDL_Texture* m_target = nullptr;
+    Size m_targetSize {};
+    float m_scale = 1;
+    bool m_fresh = true;
     RendererToken m_token;
     // Set from SDL's event watch, which may run wherever an event is pushed.
     std::atomic<bool> m_lost = false;
     bool m_watching = false;
+    // In output pixels.
     Rect m_clip { -(1 << 20), -(1 << 20), 1 << 20, 1 << 20 };
 };
 

@@ -220,6 +220,7 @@ TEST_F(ExerciseLoop, TheNarrationsHighlightsLeaveTheScreenOnTime)
             {[&] { return !PicturesIn(&Window(), 60).empty(); },
              [&] { return !PicturesIn(instruction, 2).empty(); }},
             seen, [&] { instruction = BeginInstruction(); });
+    m_app->OnInstructionFinished(instruction); // the pointer comes back
     struct Expected {
         const char* name;
         int from;
