@@ -3,6 +3,7 @@
 #include "gui/IMEditBar.h"
 #include "gui/IMWindow.h"
 #include "platform/Clock.h"
+#include "platform/DebugTrace.h"
 #include "platform/NativeWindow.h"
 #include "platform/Random.h"
 #include "report/IMSaveAsDialog.h"
@@ -155,6 +156,7 @@ T* IMApp<T>::Instance(const std::wstring& title, bool windowed)
         });
         app->m_windowTitle = title;
         app->Init();
+        TraceStartPhase("exercise prepared");
         Srand(static_cast<unsigned int>(CalendarSeconds()));
     }
     ++s_references;

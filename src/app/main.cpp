@@ -1,4 +1,5 @@
 #include "exercise/App.h"
+#include "platform/DebugTrace.h"
 #include "platform/ResourceLibrary.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@ int main()
     try {
         App* app = App::Instance(L"00517 Тренажер «Пестроль»", false);
         app->ShowStartScreen();
+        TraceStartPhase("start screen built");
         RunMessageLoop(*app->Window());
         App::Release();
     } catch (const std::exception& e) {

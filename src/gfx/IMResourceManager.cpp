@@ -83,6 +83,7 @@ float IMResourceManager::OutputScale() const
 void IMResourceManager::EndFrame()
 {
     ++m_frameCount;
+    ++m_presented;
     Device().Present();
 }
 

@@ -45,6 +45,8 @@ public:
     void EndFrame();
     void CountIdlePass() { ++m_frameCount; }
     std::uint32_t FrameCount() const { return m_frameCount; }
+    // Frames drawn and presented (idle passes left out).
+    std::uint32_t PresentedFrames() const { return m_presented; }
     std::uint32_t StartTime() const { return m_startTime; }
     void SetStartTime(std::uint32_t ticks) { m_startTime = ticks; }
 
@@ -91,6 +93,7 @@ private:
     int m_refreshRate = 0;
     std::uint32_t m_startTime = 0;
     std::uint32_t m_frameCount = 0;
+    std::uint32_t m_presented = 0;
     Point m_origin {};
     Rect m_viewport {};
 };

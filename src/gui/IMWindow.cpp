@@ -4,6 +4,7 @@
 #include "gfx/ImageDecoder.h"
 #include "gui/IMLoopPace.h"
 #include "platform/Clock.h"
+#include "platform/DebugTrace.h"
 #include "platform/NativeWindow.h"
 #include "platform/ResourceLibrary.h"
 
@@ -144,6 +145,8 @@ long IMWindow::Render()
         DrawArea(*manager, area);
     manager->EndFrame();
     SetDirty(false);
+    if (manager->PresentedFrames() == 1)
+        TraceStartPhase("first frame");
     return 0;
 }
 
@@ -289,7 +292,9 @@ IMWindow* CreateMainWindow(std::optional<Rect> rect, const std::wstring& title, 
     if (!native)
         std::exit(1);
     SetWindowIcon(*native);
+    TraceStartPhase("window");
     CreateRenderer(native->Handle(), windowed);
+    TraceStartPhase("renderer and skin");
     return new IMWindow(std::move(native));
 }
 

@@ -138,8 +138,12 @@ public:
         if (m_renderer == nullptr || m_target == nullptr)
             return;
         SDL_SetRenderTarget(m_renderer, nullptr);
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
+        // Black bars where the picture does not fill the window; without bars the copy
+        // covers every pixel, and clearing the window first would double the cost.
+        if (m_pictureSize != m_targetSize) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+        }
         const SDL_Rect whole { 0, 0, m_logical.width, m_logical.height };
         SDL_RenderCopy(m_renderer, m_target, nullptr, &whole);
         SDL_RenderPresent(m_renderer);
@@ -254,13 +258,16 @@ private:
         if (m_target != nullptr)
             SDL_DestroyTexture(m_target);
         m_targetSize = OutputSize();
-        const Size picture = PictureSize(m_targetSize, m_scale);
+        m_pictureSize = PictureSize(m_targetSize, m_scale);
         m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
-            SDL_TEXTUREACCESS_TARGET, picture.width, picture.height);
-        if (m_target != nullptr)
+            SDL_TEXTUREACCESS_TARGET, m_pictureSize.width, m_pictureSize.height);
+        if (m_target != nullptr) {
+            // Copied as it is: no blending, no filtering.
             SDL_SetTextureScaleMode(m_target, SDL_ScaleModeNearest);
+            SDL_SetTextureBlendMode(m_target, SDL_BLENDMODE_NONE);
+        }
         m_fresh = true;
-        m_clip = { 0, 0, picture.width, picture.height };
+        m_clip = { 0, 0, m_pictureSize.width, m_pictureSize.height };
     }
 
     // Drawing goes into the kept picture; the window is drawn only by Present (outside a
@@ -311,6 +318,7 @@ private:
     // The kept picture (it dies with its renderer), its output size and scale.
     SDL_Texture* m_target = nullptr;
     Size m_targetSize {};
+    Size m_pictureSize {};
     float m_scale = 1;
     bool m_fresh = true;
     RendererToken m_token;

@@ -113,12 +113,18 @@ measure_peer() {
     ended
 }
 
-start_xvfb
-black=$(screen_hash)
+# A fresh X server for each program: the peer's GL ends its server now and then.
+fresh_xvfb() {
+    stop_pid "$XVFB_PID"
+    start_xvfb
+    black=$(screen_hash)
+}
+
 for run in $(seq "$runs"); do
     echo "run $run:"
+    fresh_xvfb
     measure_program
-    [ -z "$peer" ] || measure_peer
+    [ -z "$peer" ] || { fresh_xvfb; measure_peer; }
 done
 
 m() { median <"$WORK/$1"; }
