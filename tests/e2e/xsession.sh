@@ -10,6 +10,7 @@ SCALE=1.28
 # Starts Xvfb on the first free display (so parallel runs do not collide), black root.
 start_xvfb() {
     local fifo=$WORK/displayfd
+    rm -f "$fifo"
     Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -br \
         3>"$fifo" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!

@@ -165,7 +165,8 @@ TEST_P(Damage, AStillScreenDrawsNoFrameAndAChangeDrawsOnlyWhatItTouches)
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Damage,
     ::testing::Values(Output{"software", "dummy", "software", true, 1.0f},
-                      Output{"opengl_fullscreen", "offscreen", "opengl", false, 1.28f}),
+                      Output{"opengl_fullscreen", "offscreen", "opengl", false, 1.28f},
+                      Output{"software_fullscreen", "offscreen", "software", false, 1.28f}),
     [](const ::testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
 
 }  // namespace
