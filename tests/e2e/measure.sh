@@ -63,6 +63,8 @@ started() {
 ended() {
     stop_pid "$PROGRAM_PID"
     PROGRAM_PID=
+    # The peer's GL now and then takes its X server down with it.
+    kill -0 "$XVFB_PID" 2>/dev/null || return 0
     for _ in $(seq 100); do [ "$(screen_hash)" = "$black" ] && break; sleep 0.05; done
     [ "$(screen_hash)" = "$black" ] || { echo "the screen stays drawn after the program ended" >&2; exit 1; }
 }
@@ -104,12 +106,15 @@ measure_program() {
 peer=$(PATH=$PATH:/usr/games command -v gcompris-qt || true)
 measure_peer() {
     local t0
+    # A first start each time, as for the program.
+    rm -rf "$WORK/peer-home"
     mkdir -p "$WORK/peer-home"
     t0=$(date +%s%N)
     HOME=$WORK/peer-home "$peer" >"$WORK/peer.log" 2>&1 &
     PROGRAM_PID=$!
     started peer "$t0"
-    still peer 8
+    # It goes on loading for a while after its first frame.
+    still peer 15
     ended
 }
 
