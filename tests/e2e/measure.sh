@@ -28,7 +28,7 @@ cpu_ticks() {
 }
 
 resident_mb() {
-    awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"
+    awk '/^VmRSS:/ { printf "%.0f\n", $2 / 1024 }' "/proc/$1/status"
 }
 
 median() {
@@ -106,8 +106,6 @@ measure_program() {
 peer=$(PATH=$PATH:/usr/games command -v gcompris-qt || true)
 measure_peer() {
     local t0
-    # A first start each time, as for the program.
-    rm -rf "$WORK/peer-home"
     mkdir -p "$WORK/peer-home"
     t0=$(date +%s%N)
     HOME=$WORK/peer-home "$peer" >"$WORK/peer.log" 2>&1 &
@@ -125,6 +123,12 @@ fresh_xvfb() {
     black=$(screen_hash)
 }
 
+# The peer's first start sets itself up for a long while (most of a core): once, unmeasured.
+if [ -n "$peer" ]; then
+    fresh_xvfb
+    measure_peer >/dev/null
+    : >"$WORK/peer.startup" ; : >"$WORK/peer.cpu" ; : >"$WORK/peer.rss"
+fi
 for run in $(seq "$runs"); do
     echo "run $run:"
     fresh_xvfb
