@@ -4,6 +4,7 @@
 #include "gui/IMTextEdit.h"
 #include "gui/IMWindow.h"
 #include "platform/Clock.h"
+#include "platform/DebugTrace.h"
 #include "platform/EndingSignals.h"
 #include "platform/NativeWindow.h"
 #include "platform/Random.h"
@@ -182,6 +183,7 @@ T* IMApp<T>::Instance(const std::wstring& title, bool windowed)
         (void)saveAtExit;
         app->m_windowTitle = title;
         app->Init();
+        TraceStartPhase("exercise prepared");
         Srand(static_cast<unsigned int>(CalendarSeconds()));
     }
     ++s_references;

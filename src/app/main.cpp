@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "exercise/App.h"
+#include "platform/DebugTrace.h"
 #include "platform/ResourceLibrary.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     try {
         App* app = App::Instance(L"00517 Тренажер «Пестроль»", options.windowed);
         app->ShowStartScreen();
+        TraceStartPhase("start screen built");
         RunMessageLoop(*app->Window());
         App::Release();
     } catch (const std::exception& e) {

@@ -72,12 +72,29 @@ bool IMResourceManager::RestoreDevice()
 
 void IMResourceManager::BeginFrame()
 {
+    StartFrame();
+    ClearViewport();
+}
+
+bool IMResourceManager::StartFrame()
+{
+    return Device().BeginFrame();
+}
+
+void IMResourceManager::ClearViewport()
+{
     Device().Clear(kOpaqueBlack);
+}
+
+float IMResourceManager::OutputScale() const
+{
+    return Device().OutputScale();
 }
 
 void IMResourceManager::EndFrame()
 {
     ++m_frameCount;
+    ++m_presented;
     Device().Present();
 }
 

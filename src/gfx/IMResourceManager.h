@@ -37,9 +37,16 @@ public:
     // A frame: cleared to opaque black, drawn, presented. An idle pass of the loop draws
     // nothing but counts as a frame all the same.
     void BeginFrame();
+    // A frame that draws only some areas over the last one: each is cleared with
+    // ClearViewport and drawn. False when the last frame's picture is gone and everything
+    // must be drawn.
+    bool StartFrame();
+    void ClearViewport();
     void EndFrame();
     void CountIdlePass() { ++m_frameCount; }
     std::uint32_t FrameCount() const { return m_frameCount; }
+    // Frames drawn and presented (idle passes left out).
+    std::uint32_t PresentedFrames() const { return m_presented; }
     std::uint32_t StartTime() const { return m_startTime; }
     void SetStartTime(std::uint32_t ticks) { m_startTime = ticks; }
 
@@ -56,6 +63,8 @@ public:
     void SetViewport(const Rect& viewport);
 
     Size GetBackBufferSize() const { return m_backBuffer; }
+    // Output pixels per unit of the back buffer.
+    float OutputScale() const;
     bool IsWindowed() const { return m_windowed; }
     // What this frame holds so far (read it before EndFrame presents it).
     bool ReadFramePixels(const Rect& area, std::vector<Colour>& pixels);
@@ -84,6 +93,7 @@ private:
     int m_refreshRate = 0;
     std::uint32_t m_startTime = 0;
     std::uint32_t m_frameCount = 0;
+    std::uint32_t m_presented = 0;
     Point m_origin {};
     Rect m_viewport {};
 };

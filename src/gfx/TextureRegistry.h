@@ -69,6 +69,7 @@ public:
 
 protected:
     RenderDevice& Device() { return *m_device; }
+    const RenderDevice& Device() const { return *m_device; }
     // The entry's device texture, re-created from its pixel copy when it was unloaded.
     DeviceTexture* PrepareTexture(TextureIndex index);
 

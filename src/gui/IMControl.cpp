@@ -1,5 +1,6 @@
 #include "gui/IMControl.h"
 
+#include "gfx/IMResourceManager.h"
 #include "gui/IMDialogBase.h"
 
 namespace pestrol {
@@ -142,8 +143,22 @@ long IMControl::HandleKey(const IMKeyboardEvent& e)
     return Raise(KeyMessage, e, this);
 }
 
+bool IMControl::NoteDrawn()
+{
+    const IMResourceManager* manager = ResourceManager();
+    if (manager == nullptr)
+        return true;
+    const Point origin = manager->GetOrigin();
+    m_drawnRect = IsHidden() ? Rect{} : GetRect().Offset(origin.x, origin.y);
+    return !m_drawnRect.Intersect(manager->GetViewport()).IsEmpty();
+}
+
 long IMControl::HandleDraw(const IMEvent&)
 {
+    if (!NoteDrawn()) {
+        SetDirty(false);
+        return 0;
+    }
     DrawView();
     SetDirty(false);
     return RaiseState(Drawn, code::kDraw);

@@ -59,6 +59,9 @@ public:
     virtual long Update() { return 0; }
 
     IMDialog* GetParent() const { return m_parent; }
+    // Where the last frame showed this control, in the window's coordinates (empty when it
+    // was hidden): a change redraws that area as well as the control's present one.
+    Rect DrawnRect() const { return m_drawnRect; }
     std::int32_t GetId() const { return m_id; }
 
     IMSignal<IMEvent> Drawn;
@@ -84,6 +87,9 @@ public:
 protected:
     // Raises `signal` with an event of this control as sender, when it has handlers.
     long RaiseState(IMSignal<IMEvent>& signal, std::uint32_t code);
+    // Notes where this control is being drawn; false when that is outside the area the
+    // frame draws, so that it need not be drawn.
+    bool NoteDrawn();
 
     IMDialog* m_parent;
     bool m_mouseOver = false;
@@ -94,6 +100,7 @@ protected:
     bool m_frozen = false;
     bool m_focusable = false;
     std::int32_t m_id;
+    Rect m_drawnRect;
 };
 
 }  // namespace pestrol

@@ -331,6 +331,7 @@ long IMDialogBase<View>::HandleDraw(const IMEvent& e)
             ForEachChild([&](IMControl* child) { child->HandleDraw(own); });
             manager->SetOrigin(origin);
             manager->SetViewport(viewport);
+            this->NoteDrawn();
             this->DrawView();
             SetDirty(false);
             this->RaiseState(this->Drawn, code::kDraw);

@@ -4,6 +4,7 @@
 #include "gfx/ImageDecoder.h"
 #include "gui/IMLoopPace.h"
 #include "platform/Clock.h"
+#include "platform/DebugTrace.h"
 #include "platform/NativeWindow.h"
 #include "platform/ResourceLibrary.h"
 
@@ -30,6 +31,68 @@ void SetWindowIcon(NativeWindow& window)
     if (auto bytes = library->FindNumbered(500))
         if (auto icon = DecodePng(bytes->bytes()))
             window.SetIcon(icon->pixels, {icon->width, icon->height});
+}
+
+// A still screen sleeps until its next timer or the next input; a moving one comes back
+// every millisecond.
+int LoopWait(std::optional<std::uint32_t> nextTimer)
+{
+    if (TakeFastPassRequest())
+        return 1;
+    return nextTimer ? static_cast<int>(std::min<std::uint32_t>(*nextTimer, 1000000)) : -1;
+}
+
+// Where the picture changed since the last frame, in the window's coordinates: for each
+// control marked for drawing, where it was drawn and where it is now. A dialog marked
+// itself (a child added or removed, the dialog moved) stands for everything in it.
+void CollectDamage(IMControl& control, Point origin, std::vector<Rect>& damage)
+{
+    const Rect rect = control.GetRect().Offset(origin.x, origin.y);
+    auto* dialog = dynamic_cast<IMDialog*>(&control);
+    if (dialog == nullptr || dialog->IMEmptyView::IsDirty()) {
+        if (control.IsDirty()) {
+            damage.push_back(control.DrawnRect());
+            damage.push_back(rect);
+        }
+        return;
+    }
+    for (const auto& [layer, list] : dialog->Children())
+        for (IMControl* child : list)
+            CollectDamage(*child, {rect.left, rect.top}, damage);
+}
+
+Rect Bounding(const Rect& a, const Rect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+bool Touch(const Rect& a, const Rect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// The damage inside `bounds`, overlapping and touching areas joined (each area is drawn
+// once, and none twice).
+std::vector<Rect> Merged(const std::vector<Rect>& damage, const Rect& bounds)
+{
+    std::vector<Rect> areas;
+    for (const Rect& rect : damage) {
+        Rect area = rect.Intersect(bounds);
+        if (area.IsEmpty())
+            continue;
+        for (auto it = areas.begin(); it != areas.end();) {
+            if (Touch(*it, area)) {
+                area = Bounding(*it, area);
+                areas.erase(it);
+                it = areas.begin();
+            } else {
+                ++it;
+            }
+        }
+        areas.push_back(area);
+    }
+    return areas;
 }
 
 }  // namespace
@@ -72,15 +135,37 @@ long IMWindow::Render()
     IMResourceManager* manager = ResourceManager();
     if (m_inactive || manager == nullptr)
         return 0;
-    if (!IsDirty()) {
+    const std::vector<Rect> areas = IsDirty() ? DamagedAreas(*manager) : std::vector<Rect>{};
+    if (areas.empty()) {
         manager->CountIdlePass();
+        SetDirty(false);
         return 0;
     }
-    manager->BeginFrame();
-    HandleDraw(IMEvent(this, code::kDraw));
+    for (const Rect& area : areas)
+        DrawArea(*manager, area);
     manager->EndFrame();
     SetDirty(false);
+    if (manager->PresentedFrames() == 1)
+        TraceStartPhase("first frame");
     return 0;
+}
+
+std::vector<Rect> IMWindow::DamagedAreas(IMResourceManager& manager)
+{
+    if (!manager.StartFrame())
+        return {GetRect()};
+    std::vector<Rect> damage;
+    CollectDamage(*this, {0, 0}, damage);
+    return Merged(damage, GetRect());
+}
+
+void IMWindow::DrawArea(IMResourceManager& manager, const Rect& area)
+{
+    const Rect viewport = manager.GetViewport();
+    manager.SetViewport(area);
+    manager.ClearViewport();
+    HandleDraw(IMEvent(this, code::kDraw));
+    manager.SetViewport(viewport);
 }
 
 long IMWindow::WindowProc(const WindowMessage& m)
@@ -182,11 +267,18 @@ std::optional<std::uint32_t> IMWindow::FireTimers()
         // The handler may have removed its own timer and added others.
         it = m_timers.upper_bound(id);
     }
-    // How long the loop may sleep: until the first timer is due.
-    const auto later = static_cast<std::int64_t>(PerformanceCounter());
+    return NextTimerDue();
+}
+
+std::optional<std::uint32_t> IMWindow::NextTimerDue() const
+{
+    if (m_timers.empty())
+        return std::nullopt;
+    const auto now = static_cast<std::int64_t>(PerformanceCounter());
+    const auto frequency = static_cast<std::int64_t>(PerformanceFrequency());
     std::uint32_t wait = UINT32_MAX;
     for (const auto& [id, timer] : m_timers) {
-        const std::int64_t elapsed = (later - timer->lastFiring) * 1000 / frequency;
+        const std::int64_t elapsed = (now - timer->lastFiring) * 1000 / frequency;
         const std::int64_t left = static_cast<std::int64_t>(timer->interval) - elapsed;
         wait = std::min<std::uint32_t>(wait, left > 0 ? static_cast<std::uint32_t>(left) : 0);
     }
@@ -200,7 +292,9 @@ IMWindow* CreateMainWindow(std::optional<Rect> rect, const std::wstring& title, 
     if (!native)
         std::exit(1);
     SetWindowIcon(*native);
+    TraceStartPhase("window");
     CreateRenderer(native->Handle(), windowed);
+    TraceStartPhase("renderer and skin");
     return new IMWindow(std::move(native));
 }
 
@@ -214,18 +308,15 @@ int RunMessageLoop(IMWindow& window)
             window.WindowProc(*m);
             continue;
         }
+        // Timers first: whatever they change is drawn in this pass, not when the loop next
+        // wakes, which for a still screen is the next timer, a second or more later.
+        window.FireTimers();
         IMResourceManager* manager = ResourceManager();
         if (manager == nullptr || !manager->IsDeviceLost()) {
             window.HandleIdle(IMEvent(&window, code::kIdle));
             window.Render();
         }
-        const std::optional<std::uint32_t> nextTimer = window.FireTimers();
-        // A still screen sleeps until its next timer or the next input; a moving one
-        // comes back every millisecond.
-        int wait = nextTimer ? static_cast<int>(std::min<std::uint32_t>(*nextTimer, 1000000)) : -1;
-        if (TakeFastPassRequest())
-            wait = 1;
-        native.WaitForInput(wait);
+        native.WaitForInput(LoopWait(window.NextTimerDue()));
     }
 }
 

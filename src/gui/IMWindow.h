@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pestrol {
 
+class IMResourceManager;
 class NativeWindow;
 
 // The root of the control tree: a dialog without a parent that covers the desktop window.
@@ -34,11 +36,18 @@ public:
     // Raises every timer whose interval has passed since it last fired; answers how many
     // milliseconds until the next one is due (nothing without timers).
     std::optional<std::uint32_t> FireTimers();
+    // Milliseconds until the next timer is due (0 when one is due now); nothing without timers.
+    std::optional<std::uint32_t> NextTimerDue() const;
 
     NativeWindow& Native() { return *m_native; }
     bool IsInactive() const { return m_inactive; }
 
 private:
+    // The areas a frame draws, in the window's coordinates: what changed, or everything
+    // when the last frame's picture is gone.
+    std::vector<Rect> DamagedAreas(IMResourceManager& manager);
+    void DrawArea(IMResourceManager& manager, const Rect& area);
+
     struct Timer {
         std::uint32_t interval;
         std::int64_t lastFiring;

@@ -2,11 +2,16 @@
 
 #include "platform/Utf8.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace pestrol {
+
+namespace {
+const auto g_programStart = std::chrono::steady_clock::now();
+}
 
 bool DebugTracesEnabled()
 {
@@ -24,6 +29,15 @@ void DebugTrace(std::wstring_view text)
     const std::string bytes = ToUtf8(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     std::fflush(stderr);
+}
+
+void TraceStartPhase(const char* phase)
+{
+    if (!DebugTracesEnabled())
+        return;
+    const std::chrono::duration<double, std::milli> since
+        = std::chrono::steady_clock::now() - g_programStart;
+    std::fprintf(stderr, "start-up: %s %.1f\n", phase, since.count());
 }
 
 }  // namespace pestrol

@@ -10,4 +10,8 @@ void DebugTrace(std::wstring_view text);
 
 bool DebugTracesEnabled();
 
+// Traces "start-up: <phase> <ms>" with the milliseconds since the program's static data was
+// set up (just after the system loader), so each phase of start-up can be told apart.
+void TraceStartPhase(const char* phase);
+
 }  // namespace pestrol

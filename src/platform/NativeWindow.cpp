@@ -112,10 +112,18 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::wstring& title, Si
         SDL_GetDisplayBounds(0, &place);
         flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     }
-    // Made for OpenGL from the start where the driver has it: otherwise SDL makes the window
-    // anew when the renderer starts, which on X11 costs a quarter of a second of start-up.
+    // The picture changes little and seldom, so it is drawn in software into the window's own
+    // pixels: a caret blink then costs the caret's area, where presenting through OpenGL
+    // copies the whole window each time (under Mesa's software GL, 5 ms a frame and 60 MB of
+    // its compiler). The environment may still ask for another renderer.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software = driver != nullptr && std::string(driver) == "software";
+    // Made for OpenGL from the start when that renderer is asked for: otherwise SDL makes
+    // the window anew when the renderer starts, which on X11 costs a quarter of a second.
     SDL_Window* window = SDL_CreateWindow(name.c_str(), place.x, place.y, place.w, place.h,
-                                          flags | SDL_WINDOW_OPENGL);
+                                          flags | (software ? 0 : SDL_WINDOW_OPENGL));
     if (window == nullptr)
         window = SDL_CreateWindow(name.c_str(), place.x, place.y, place.w, place.h, flags);
     if (window == nullptr) {

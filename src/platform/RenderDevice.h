@@ -33,7 +33,9 @@ struct QuadF {
 };
 
 // The drawing device under the renderer: a back buffer of fixed logical size, textures,
-// tinted and rotated quads, a clip rectangle.
+// tinted and rotated quads, a clip rectangle. Drawing goes into a picture kept at the
+// output's own resolution (the logical size times OutputScale), which Present copies to
+// the window once; what a frame does not draw stays as the last frame left it.
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
@@ -53,15 +55,23 @@ public:
     // Throws std::bad_alloc when texture memory is exhausted; nothing on other failures.
     virtual std::unique_ptr<DeviceTexture> CreateTexture(int width, int height) = 0;
 
+    // Output pixels per logical unit: the largest that fits the logical picture into the
+    // window, letterboxed (1 for a window of the logical size).
+    virtual float OutputScale() const = 0;
+    // Starts a frame; false when the kept picture is new (the first frame, another output
+    // size, a device opened anew) and the whole picture must be drawn.
+    virtual bool BeginFrame() = 0;
+    // Fills the clip rectangle.
     virtual void Clear(Colour colour) = 0;
     virtual void Present() = 0;
+    // In logical units; drawing is cut to it rounded outward to whole output pixels.
     virtual void SetClip(const Rect& clip) = 0;
     // `source` in texture pixels; `degrees` clockwise about the quad's centre.
     virtual void Draw(
         DeviceTexture& texture, const Rect& source, const QuadF& dest, Colour tint, double degrees)
         = 0;
-    // The back buffer's pixels inside `area` (back-buffer coordinates), row by row, as
-    // drawn so far in this frame.
+    // The kept picture's pixels inside `area` (output pixels; logical units at scale 1),
+    // row by row, as drawn so far.
     virtual bool ReadPixels(const Rect& area, std::vector<Colour>& pixels) = 0;
 };
 

@@ -78,14 +78,28 @@ public:
             return std::nullopt;
         if (windowed)
             SDL_GetWindowSize(window, &requested.width, &requested.height);
+        // The window maps its pixels to logical units for the mouse and for the kept
+        // picture's one copy; drawing into that picture is scaled here.
         SDL_RenderSetLogicalSize(m_renderer, requested.width, requested.height);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-        SDL_RendererInfo info {};
-        m_truncates = SDL_GetRendererInfo(m_renderer, &info) == 0
-            && std::strcmp(info.name, "software") == 0;
+        m_window = window;
+        m_logical = requested;
         m_token = std::make_shared<int>(0);
         m_lost = false;
+        MakeTarget();
         return requested;
+    }
+
+    float OutputScale() const override { return m_scale; }
+
+    bool BeginFrame() override
+    {
+        if (m_renderer == nullptr)
+            return false;
+        if (OutputSize() != m_targetSize)
+            MakeTarget();
+        UseTarget();
+        return !m_fresh;
     }
 
     bool IsLost() const override { return m_lost || m_renderer == nullptr; }
@@ -108,62 +122,65 @@ public:
 
     void Clear(Colour colour) override
     {
-        if (m_renderer == nullptr)
+        if (!UseTarget())
             return;
+        const SDL_Rect r = ToSdl(m_clip);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(
             m_renderer, RedOf(colour), GreenOf(colour), BlueOf(colour), AlphaOf(colour));
-        SDL_RenderClear(m_renderer);
+        SDL_RenderFillRect(m_renderer, &r);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
 
+    // The kept picture, once, into the letterboxed window.
     void Present() override
     {
-        if (m_renderer != nullptr)
-            SDL_RenderPresent(m_renderer);
+        if (m_renderer == nullptr || m_target == nullptr)
+            return;
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        // Black bars where the picture does not fill the window; without bars the copy
+        // covers every pixel, and clearing the window first would double the cost.
+        if (m_pictureSize != m_targetSize) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+        }
+        const SDL_Rect whole { 0, 0, m_logical.width, m_logical.height };
+        SDL_RenderCopy(m_renderer, m_target, nullptr, &whole);
+        SDL_RenderPresent(m_renderer);
+        m_fresh = false;
     }
 
+    // Outward to whole output pixels, so that a frame drawn along a clip's edge keeps its
+    // last pixel, and a damaged area is redrawn with every pixel it touches.
     void SetClip(const Rect& clip) override
     {
-        if (m_renderer == nullptr)
-            return;
-        // Upright quads are cut to the clip in output pixels before they reach SDL, which
-        // cuts its own clip's far edges down to whole pixels and would take off the last
-        // pixel of a frame drawn along them: SDL's clip keeps one more logical pixel there.
-        const int more = OutputScale() != 1 ? 1 : 0;
-        const SDL_Rect r { clip.left, clip.top, clip.Width() + more, clip.Height() + more };
-        SDL_RenderSetClipRect(m_renderer, &r);
-        m_clip = clip;
-    }
-
-    float OutputScale() const override
-    {
-        float scaleX = 1;
-        float scaleY = 1;
-        if (m_renderer != nullptr)
-            SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
-        return scaleX > 0 ? scaleX : 1;
+        m_clip = { int(std::floor(clip.left * m_scale)), int(std::floor(clip.top * m_scale)),
+            int(std::ceil(clip.right * m_scale)), int(std::ceil(clip.bottom * m_scale)) };
+        if (m_renderer != nullptr && SDL_GetRenderTarget(m_renderer) == m_target)
+            ApplyClip();
     }
 
     void Draw(DeviceTexture& texture, const Rect& source, const QuadF& dest, Colour tint,
         double degrees) override
     {
-        if (m_renderer == nullptr)
+        if (!UseTarget())
             return;
         SDL_Texture* t = static_cast<SdlTexture&>(texture).Get();
         SDL_SetTextureColorMod(t, RedOf(tint), GreenOf(tint), BlueOf(tint));
         SDL_SetTextureAlphaMod(t, AlphaOf(tint));
         if (degrees != 0.0) {
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-            const SDL_FRect d = ToSdl(dest);
+            const SDL_FRect d = ToSdl(QuadF { dest.left * m_scale, dest.top * m_scale,
+                dest.right * m_scale, dest.bottom * m_scale });
             const SDL_Rect s = ToSdl(source);
             SDL_RenderCopyExF(m_renderer, t, &s, &d, degrees, nullptr, SDL_FLIP_NONE);
             return;
         }
-        const float scale = OutputScale();
-        QuadF pixels = ToOutput(dest, source, scale);
+        QuadF pixels = ToOutput(dest, source, m_scale);
         Rect part = source;
-        SDL_SetTextureScaleMode(t, ScaleModeFor(source, dest, pixels, scale));
-        if (ClipToViewport(pixels, part, OutputClip(scale))) {
-            const SDL_FRect d = ToLogical(pixels, scale);
+        SDL_SetTextureScaleMode(t, ScaleModeFor(source, dest, pixels, m_scale));
+        if (ClipToViewport(pixels, part, m_clip)) {
+            const SDL_FRect d = ToSdl(pixels);
             const SDL_Rect s = ToSdl(part);
             SDL_RenderCopyF(m_renderer, t, &s, &d);
         }
@@ -171,7 +188,7 @@ public:
 
     bool ReadPixels(const Rect& area, std::vector<Colour>& pixels) override
     {
-        if (m_renderer == nullptr || area.IsEmpty())
+        if (area.IsEmpty() || !UseTarget())
             return false;
         pixels.assign(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
         const SDL_Rect r { area.left, area.top, area.Width(), area.Height() };
@@ -220,21 +237,6 @@ private:
             ? SDL_ScaleModeNearest
             : SDL_ScaleModeLinear;
     }
-    Rect OutputClip(float scale) const
-    {
-        const auto at = [scale](std::int32_t v) {
-            return static_cast<std::int32_t>(std::clamp(std::round(v * scale), -1e9f, 1e9f));
-        };
-        return { at(m_clip.left), at(m_clip.top), at(m_clip.right), at(m_clip.bottom) };
-    }
-    // Back to the renderer's logical units. The software renderer cuts scaled positions
-    // down to whole pixels: a quarter pixel more keeps them on the pixel meant.
-    SDL_FRect ToLogical(const QuadF& q, float scale) const
-    {
-        const float bias = m_truncates ? 0.25f : 0.0f;
-        return { (q.left + bias) / scale, (q.top + bias) / scale,
-            (q.right - q.left + bias) / scale, (q.bottom - q.top + bias) / scale };
-    }
 
     // Cuts an upright quad (in output pixels) to the clip rectangle ourselves, with the
     // matching part of the source in whole texels: SDL's software renderer drops a stretched
@@ -265,6 +267,62 @@ private:
         return true;
     }
 
+    // The window's size in pixels: the output the kept picture is made for.
+    Size OutputSize() const
+    {
+        Size window { m_logical.width, m_logical.height };
+        if (m_window != nullptr)
+            SDL_GetWindowSizeInPixels(m_window, &window.width, &window.height);
+        return window;
+    }
+
+    // The letterboxed picture's size on `window`, as the renderer's logical size maps it.
+    Size PictureSize(Size window, float& scale) const
+    {
+        if (std::int64_t(window.width) * m_logical.height <= std::int64_t(window.height) * m_logical.width) {
+            scale = float(window.width) / float(m_logical.width);
+            return { window.width, int(std::floor(m_logical.height * scale)) };
+        }
+        scale = float(window.height) / float(m_logical.height);
+        return { int(std::floor(m_logical.width * scale)), window.height };
+    }
+
+    void MakeTarget()
+    {
+        if (m_target != nullptr)
+            SDL_DestroyTexture(m_target);
+        m_targetSize = OutputSize();
+        m_pictureSize = PictureSize(m_targetSize, m_scale);
+        m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+            SDL_TEXTUREACCESS_TARGET, m_pictureSize.width, m_pictureSize.height);
+        if (m_target != nullptr) {
+            // Copied as it is: no blending, no filtering.
+            SDL_SetTextureScaleMode(m_target, SDL_ScaleModeNearest);
+            SDL_SetTextureBlendMode(m_target, SDL_BLENDMODE_NONE);
+        }
+        m_fresh = true;
+        m_clip = { 0, 0, m_pictureSize.width, m_pictureSize.height };
+    }
+
+    // Drawing goes into the kept picture; the window is drawn only by Present (outside a
+    // frame the renderer maps the mouse with the window's logical size).
+    bool UseTarget()
+    {
+        if (m_renderer == nullptr || m_target == nullptr)
+            return false;
+        if (SDL_GetRenderTarget(m_renderer) != m_target) {
+            SDL_SetRenderTarget(m_renderer, m_target);
+            ApplyClip();
+        }
+        return true;
+    }
+
+    void ApplyClip()
+    {
+        const SDL_Rect r = ToSdl(m_clip);
+        SDL_RenderSetClipRect(m_renderer, &r);
+    }
+
     void WatchForResets()
     {
         if (!m_watching)
@@ -282,17 +340,26 @@ private:
     void CloseRenderer()
     {
         m_token.reset();
+        m_target = nullptr;
         if (m_renderer != nullptr)
             SDL_DestroyRenderer(m_renderer);
         m_renderer = nullptr;
     }
 
     SDL_Renderer* m_renderer = nullptr;
+    SDL_Window* m_window = nullptr;
+    Size m_logical { 800, 600 };
+    // The kept picture (it dies with its renderer), its output size and scale.
+    SDL_Texture* m_target = nullptr;
+    Size m_targetSize {};
+    Size m_pictureSize {};
+    float m_scale = 1;
+    bool m_fresh = true;
     RendererToken m_token;
     // Set from SDL's event watch, which may run wherever an event is pushed.
     std::atomic<bool> m_lost = false;
     bool m_watching = false;
-    bool m_truncates = false;
+    // In output pixels.
     Rect m_clip { -(1 << 20), -(1 << 20), 1 << 20, 1 << 20 };
 };
 

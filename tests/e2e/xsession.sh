@@ -10,6 +10,7 @@ SCALE=1.28
 # Starts Xvfb on the first free display (so parallel runs do not collide), black root.
 start_xvfb() {
     local fifo=$WORK/displayfd
+    rm -f "$fifo"
     Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -br \
         3>"$fifo" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
@@ -97,4 +98,82 @@ type_text() {
         keys+=("${key_of[$char]}")
     done
     xdotool key --delay "$delay" "${keys[@]}"
+}
+
+# The target the program drew, as its trace tells: attribute=value, colours as the swatch's
+# place in its row.
+declare -A T=()
+read_target() {
+    local line
+    line=$(grep 'target:' "$WORK/program.log" | tail -n1)
+    [ -n "$line" ] || return 1
+    for pair in ${line#*target: }; do T[${pair%%=*}]=${pair#*=}; done
+    echo "solving $line"
+}
+
+# The panel scrolls by 375 pixels; a control at panel height y is on the screen at y - scroll.
+scroll=0
+reveal() {
+    local y=$1
+    if [ "$y" -lt "$scroll" ]; then quick_click 292 100; scroll=0; fi
+    if [ $((y + 16)) -gt $((scroll + 600)) ]; then quick_click 292 500; scroll=375; fi
+}
+quick_click() {
+    xdotool mousemove "$(scaled "$1")" "$(scaled "$2")"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.4
+}
+# A check box, radio button or swatch whose 16 x 16 square starts at (x, y) of the panel.
+panel_click() {
+    reveal "$2"
+    quick_click $(($1 + 8)) $(($2 + 8 - scroll))
+}
+swatch() { panel_click $(($1 + 20 * $3)) "$2"; }
+# A three-position slider at (x, y): its thumb dragged from one position to another, 49 apart.
+slide() {
+    local x=$1 y=$2 from=$3 to=$4
+    [ "$from" != "$to" ] || return 0
+    reveal "$y"
+    local sx=$((x + 49 * from + 4)) sy=$((y + 8 - scroll)) ex=$((x + 49 * to + 4))
+    xdotool mousemove "$(scaled $sx)" "$(scaled $sy)"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mousemove "$(scaled $(((sx + ex) / 2)))" "$(scaled $sy)"
+    sleep 0.1
+    xdotool mousemove "$(scaled $ex)" "$(scaled $sy)"
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.4
+}
+
+# The pupil starts as a girl in white with everything short and nothing worn; the figure is
+# dressed as the traced target in two halves (the e2e run takes a picture in between).
+dress_upper() {
+    [ "${T[Sex]}" = 1 ] && panel_click 20 55
+    [ "${T[Headwear]}" = 1 ] && panel_click 15 130
+    [ "${T[Glasses]}" = 1 ] && panel_click 15 160
+    [ "${T[Bag]}" = 1 ] && panel_click 15 190
+    # A boy keeps the girl's hair until it is unticked; a drawn boy is always bald.
+    [ "${T[Sex]}" = 1 ] && [ "${T[HairPresent]}" = 0 ] && panel_click 15 235
+    if [ "${T[HairPresent]}" = 1 ]; then
+        slide 20 280 0 "${T[HairLength]}"
+        [ "${T[HairType]}" = 2 ] && panel_click 20 365
+        swatch 170 280 "${T[HairColour]}"
+    fi
+    slide 20 480 0 "${T[SleeveLength]}"
+    swatch 170 480 "${T[TopColour]}"
+    if [ "${T[Tie]}" = 1 ]; then
+        panel_click 20 565
+        swatch 170 580 "${T[TieColour]}"
+    fi
+}
+
+dress_lower() {
+    [ "${T[BottomType]}" = 2 ] && panel_click 20 725
+    slide 20 790 0 "${T[BottomLength]}"
+    swatch 170 790 "${T[BottomColour]}"
+    [ "${T[ShoeType]}" = 2 ] && panel_click 20 925
+    swatch 170 930 "${T[ShoeColour]}"
 }

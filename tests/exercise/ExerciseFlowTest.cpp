@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -168,6 +169,98 @@ TEST_F(ExerciseFlow, AHighlightBlinksThreeTimesAndClosesAfter1750Ms)
     EXPECT_GE(took.count(), 1750);
     Pump();
     EXPECT_TRUE(PicturesIn(&Window(), 60).empty());
+}
+
+// The real message loop, from the instruction's start: when does each highlight appear on
+// the presented frames and when has it left them? Times in ms from the start.
+struct Seen {
+    int from = -1;
+    int until = -1;
+};
+
+class ExerciseLoop : public ExerciseFlow {
+protected:
+    // Runs `begin`, then the real loop until `ms` from then, noting on every drawn frame
+    // whether each of `shown` holds.
+    void RunLoop(int ms, const std::vector<std::function<bool()>>& shown, std::vector<Seen>& seen,
+                 const std::function<void()>& begin = [] {})
+    {
+        seen.assign(shown.size(), {});
+        const auto start = Clock::now();
+        begin();
+        const auto now = [&] {
+            return static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        };
+        auto frames = Window().Drawn.connect([&](const IMEvent&) {
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                if (shown[i]() && seen[i].from < 0)
+                    seen[i].from = now();
+                else if (!shown[i]() && seen[i].from >= 0 && seen[i].until < 0)
+                    seen[i].until = now();
+            }
+            return 0L;
+        });
+        const std::int32_t stop = Window().AddTimer(static_cast<std::uint32_t>(ms));
+        Window().ConnectTimer(stop, [&](const IMEvent&) {
+            Window().RemoveTimer(stop);
+            Window().Native().PostQuit();
+            return 0L;
+        });
+        RunMessageLoop(Window());
+        frames.disconnect();
+    }
+};
+
+TEST_F(ExerciseLoop, TheNarrationsHighlightsLeaveTheScreenOnTime)
+{
+    IMDialog* instruction = nullptr;
+    std::vector<Seen> seen;
+    // Blinking or not, a highlight is there until it closes.
+    RunLoop(11000,
+            {[&] { return !PicturesIn(&Window(), 60).empty(); },
+             [&] { return !PicturesIn(instruction, 2).empty(); }},
+            seen, [&] { instruction = BeginInstruction(); });
+    m_app->OnInstructionFinished(instruction); // the pointer comes back
+    struct Expected {
+        const char* name;
+        int from;
+        int until;
+    };
+    const Expected expected[] = {{"the target frame's outline", 2500, 4250},
+                                 {"the panel's tint", 8960, 10710}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        // The narration's clock starts once its first second is decoded, and a highlight's
+        // picture is decoded when it appears: both take a little while.
+        EXPECT_GE(seen[i].from, expected[i].from);
+        EXPECT_LE(seen[i].from, expected[i].from + 150) << "the narration's label came late";
+        // The first frame showing it may come late on a busy machine; its timers run from
+        // when it was made, so only leaving late is a fault here.
+        const int shown = seen[i].until - seen[i].from;
+        EXPECT_GE(shown, expected[i].until - expected[i].from - 100);
+        EXPECT_LE(shown, expected[i].until - expected[i].from + 20)
+            << "still on the screen after it closed";
+    }
+}
+
+TEST_F(ExerciseLoop, TheSpaceBarMarkFirstBlinksAfterHalfASecond)
+{
+    IMDialog* instruction = BeginInstruction();
+    IMPicture* mark = nullptr;
+    std::vector<Seen> seen;
+    RunLoop(800,
+            {[&] {
+                 const std::vector<IMPicture*> prompt = PicturesIn(instruction, 1000);
+                 mark = prompt.size() == 3 ? prompt[2] : mark;
+                 return mark != nullptr && !mark->IsHidden();
+             }},
+            seen, [&] { m_app->OnInstructionFinished(instruction); });
+    ASSERT_NE(mark, nullptr);
+    ASSERT_GE(seen[0].from, 0) << "the prompt shows the mark at first";
+    const int shown = seen[0].until - seen[0].from;
+    EXPECT_GE(shown, 400);
+    EXPECT_LE(shown, 520) << "the first blink came late";
 }
 
 TEST_F(ExerciseFlow, EscDuringTheNarrationStopsItAndTakesTheHighlightsAlong)

@@ -25,6 +25,8 @@ public:
             throw std::bad_alloc();
         return std::make_unique<Texture>(width, height, m_budget);
     }
+    float OutputScale() const override { return 1; }
+    bool BeginFrame() override { return true; }
     void Clear(Colour) override { }
     void Present() override { }
     void SetClip(const Rect&) override { }
