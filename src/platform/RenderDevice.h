@@ -47,16 +47,14 @@ public:
     virtual std::optional<Size> Open(SDL_Window* window, bool windowed, Size requested) = 0;
     // True once the device reported a reset since it was opened.
     virtual bool IsLost() const = 0;
-    // Output pixels per logical pixel: the letterbox's min(output width / 800, output
-    // height / 600), following the window to another screen or a display of another size.
-    // Positions stay logical; pictures made for this scale are drawn one texel per pixel.
-    virtual float OutputScale() const { return 1; }
 
     // Throws std::bad_alloc when texture memory is exhausted; nothing on other failures.
     virtual std::unique_ptr<DeviceTexture> CreateTexture(int width, int height) = 0;
 
     // Output pixels per logical unit: the largest that fits the logical picture into the
-    // window, letterboxed (1 for a window of the logical size).
+    // window, letterboxed (1 for a window of the logical size), following the window to
+    // another screen or a display of another size. Positions stay logical; pictures made
+    // for this scale are drawn one texel per pixel.
     virtual float OutputScale() const = 0;
     // Starts a frame; false when the kept picture is new (the first frame, another output
     // size, a device opened anew) and the whole picture must be drawn.
