@@ -143,7 +143,9 @@ bool CSoundSource::Decode(bool fromFile)
     m_rate = static_cast<int>(info->rate);
     m_bytesPerFrame = m_channels * 2;
     m_totalFrames = total;
-    return true;
+    // Seeking builds the first link's decoder now, so a sound whose codebooks do not build
+    // opens nothing instead of failing on its first read.
+    return Rewind();
 }
 
 // Resources end with a tail that is not played: 20 ms worth of bytes, taken as frames.
@@ -161,10 +163,13 @@ bool CSoundSource::SameFormat(int link) const
     return info != nullptr && info->channels == m_channels && info->rate == m_rate;
 }
 
+// libvorbis keeps a link's half-built codebooks after failing to build them, and a second
+// attempt "succeeds" on them and then divides by zero: a decoder that failed once is done.
 bool CSoundSource::Rewind()
 {
     m_framesRead = 0;
-    return ov_pcm_seek(m_decoder.get(), 0) == 0;
+    m_decoderSpent = m_decoderSpent || ov_pcm_seek(m_decoder.get(), 0) != 0;
+    return !m_decoderSpent;
 }
 
 // Damaged pages can move the decoder's position backwards; counting what was delivered
@@ -173,15 +178,19 @@ std::size_t CSoundSource::ReadPcm(std::uint8_t* out, std::size_t size)
 {
     const std::int64_t position = std::max<std::int64_t>(ov_pcm_tell(m_decoder.get()), m_framesRead);
     const std::int64_t left = m_totalFrames - position;
-    if (left <= 0)
+    if (left <= 0 || m_decoderSpent)
         return 0;
-    size = std::min(size, static_cast<std::size_t>(left) * static_cast<std::size_t>(m_bytesPerFrame));
+    const auto frame = static_cast<std::size_t>(m_bytesPerFrame);
+    // Whole frames only, so a short request is never the decoder's error.
+    size = std::min(size, static_cast<std::size_t>(left) * frame) / frame * frame;
     std::size_t done = 0;
     while (done < size) {
         int bitstream = 0;
-        const int want = static_cast<int>(std::min<std::size_t>(size - done, 1 << 20));
+        const int want = static_cast<int>(std::min<std::size_t>(size - done, (1 << 20) / frame * frame));
         const long got = ov_read(m_decoder.get(), reinterpret_cast<char*>(out + done), want, 0, 2,
                                  1, &bitstream);
+        // A hole is only lost data; any other error leaves the decoder unfit to ask again.
+        m_decoderSpent = got < 0 && got != OV_HOLE;
         if (got <= 0 || !SameFormat(bitstream))
             break;
         done += static_cast<std::size_t>(got);

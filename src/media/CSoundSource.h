@@ -63,6 +63,7 @@ private:
     std::int64_t m_framesRead = 0;  // since the last rewind
     std::unique_ptr<OggVorbis_File> m_decoder;
     bool m_decoderOpen = false;
+    bool m_decoderSpent = false;  // it failed in a way that makes asking again unsafe
 };
 
 }  // namespace pestrol

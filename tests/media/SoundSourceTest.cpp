@@ -1,8 +1,12 @@
+#include "fuzz/Checksums.h"
 #include "media/CSoundSource.h"
 #include "media/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace pestrol::test {
@@ -97,6 +101,31 @@ TEST(SoundSource, DamagedDataDecodesSafely)
         }
     }
     EXPECT_GT(opened, 0) << "some damage leaves the sound playable";
+}
+
+// Inputs the fuzzer found, replayed as its harness plays them (checksums mended, read whole,
+// rewound, read again): each one opens nothing or decodes within its stated length.
+TEST(SoundSource, FuzzFindsDecodeSafely)
+{
+    const std::filesystem::path folder = PESTROL_TEST_DIR "/fuzz/regressions/SoundSourceFuzz";
+    int cases = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> found{std::istreambuf_iterator<char>(file), {}};
+        const auto bytes = fuzz::WithOggChecksums(found.data(), found.size());
+        ++cases;
+        auto source = CSoundSource::OpenMemory(bytes.data(), bytes.size());
+        if (!source)
+            continue;
+        const auto limit = static_cast<std::size_t>(source->TotalFrames()) *
+                           static_cast<std::size_t>(source->BytesPerFrame());
+        EXPECT_LE(ReadAll(*source), limit);
+        if (source->Rewind()) {
+            EXPECT_LE(ReadAll(*source), limit);
+        }
+    }
+    EXPECT_GT(cases, 0);
 }
 
 }  // namespace
