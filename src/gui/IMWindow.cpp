@@ -73,12 +73,14 @@ bool Touch(const Rect& a, const Rect& b)
 }
 
 // The damage inside `bounds`, overlapping and touching areas joined (each area is drawn
-// once, and none twice).
+// once, and none twice). On a scaled output a control's pixels may reach a pixel past its
+// rectangle (positions snap to whole output pixels, thin lines keep their thickness), so
+// each area takes in that margin, and what was drawn there is drawn again.
 std::vector<Rect> Merged(const std::vector<Rect>& damage, const Rect& bounds)
 {
     std::vector<Rect> areas;
     for (const Rect& rect : damage) {
-        Rect area = rect.Intersect(bounds);
+        Rect area = rect.Inflate(kSnapMargin).Intersect(bounds);
         if (area.IsEmpty())
             continue;
         for (auto it = areas.begin(); it != areas.end();) {
@@ -259,7 +261,11 @@ std::optional<std::uint32_t> IMWindow::FireTimers()
     for (auto it = m_timers.begin(); it != m_timers.end();) {
         const std::int32_t id = it->first;
         const std::shared_ptr<Timer> timer = it->second;
-        const auto elapsed = static_cast<std::uint32_t>((now - timer->lastFiring) * 1000 / frequency);
+        // A timer added by a handler in this pass started after `now`: not yet due (its
+        // negative age would otherwise wrap round, fire it at once, and a handler that
+        // adds a timer each time would keep the pass going for ever).
+        const std::int64_t age = std::max<std::int64_t>(0, now - timer->lastFiring);
+        const auto elapsed = static_cast<std::uint32_t>(age * 1000 / frequency);
         if (elapsed >= timer->interval) {
             timer->lastFiring = static_cast<std::int64_t>(PerformanceCounter());
             Raise(timer->signal, IMEvent(this, code::kStateChange), this);

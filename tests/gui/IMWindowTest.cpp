@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -233,6 +235,29 @@ TEST_F(Window, AHandlerMayRemoveItsOwnTimerAndAddAnother)
     EXPECT_FALSE(m_window->ConnectTimer(0, [](const IMEvent&) { return 0L; }).connected());
     EXPECT_FALSE(m_window->ConnectTimer(first, [](const IMEvent&) { return 0L; }).connected());
     EXPECT_EQ(m_window->AddTimer(5), 3) << "ids are never reused";
+}
+
+// The scroll bar's repeat does this: each firing removes its timer and adds the next. A
+// handler slow enough that its new timer starts after the pass began must not see that
+// timer fire in the same pass (it would, and the pass would never end).
+TEST_F(Window, ATimerAddedByASlowHandlerWaitsForItsInterval)
+{
+    using namespace std::chrono_literals;
+    int fired = 0;
+    std::function<void(std::int32_t)> rearm = [&](std::int32_t id) {
+        m_window->ConnectTimer(id, [&, id](const IMEvent&) {
+            ++fired;
+            m_window->RemoveTimer(id);
+            std::this_thread::sleep_for(3ms);
+            if (fired < 20)
+                rearm(m_window->AddTimer(50));
+            return 0L;
+        });
+    };
+    rearm(m_window->AddTimer(10));
+    std::this_thread::sleep_for(20ms);
+    m_window->FireTimers();
+    EXPECT_EQ(fired, 1);
 }
 
 TEST(Cursor, TheDisplayCounterShowsFromZeroUp)
