@@ -31,17 +31,13 @@ public:
     void error(const SAXParseException& e) override { throw e; }
 };
 
-// Far deeper than any report. The library writes a tree out by recursing once per level, so
-// a file nested a few hundred thousand deep would run off the end of the stack when saved.
-constexpr int kMaxDepth = 256;
-
 // Walks the tree without recursing itself.
 bool NestedTooDeep(const DOMNode* root)
 {
     int depth = 0;
     for (const DOMNode* node = root; node != nullptr;) {
         if (const DOMNode* child = node->getFirstChild()) {
-            if (++depth > kMaxDepth)
+            if (++depth > kMaxReportDepth)
                 return true;
             node = child;
             continue;
@@ -120,7 +116,7 @@ DOMDocument* ParseXml(std::string_view bytes, const std::string& systemId, std::
         if (document == nullptr || !NestedTooDeep(document))
             return document;
         document->release();
-        error = "its elements are nested more than " + std::to_string(kMaxDepth) + " deep";
+        error = "its elements are nested more than " + std::to_string(kMaxReportDepth) + " deep";
         return nullptr;
     } catch (const SAXParseException& e) {
         error = "line " + std::to_string(e.getLineNumber()) + ": " + Message(e.getMessage());

@@ -7,6 +7,11 @@
 
 namespace pestrol {
 
+// Far deeper than any report. The XML library writes a tree out by recursing once per
+// level, so a file nested a few hundred thousand deep would run off the end of the stack
+// when saved: deeper files are refused as damaged.
+constexpr int kMaxReportDepth = 256;
+
 // Keeps the XML library initialised while it lives; the library counts initialisations,
 // so several reports may hold one each.
 class ReportXml {

@@ -2,6 +2,7 @@
 
 #include "platform/Utf8.h"
 #include "report/ReportText.h"
+#include "report/ReportXml.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -307,6 +308,8 @@ private:
                 sheetName = AttributeValue(raw);
             i_ = close + 1;
         }
+        if (!selfClosed && stack_.size() >= std::size_t(kMaxReportDepth))
+            return Bad("elements nested too deep");
         Opened(name, open, selfClosed, sheetName);
         if (!selfClosed)
             stack_.push_back(name);
