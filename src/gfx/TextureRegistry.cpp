@@ -1,5 +1,7 @@
 #include "gfx/TextureRegistry.h"
 
+#include "gfx/ImageScale.h"
+
 #include "platform/DebugTrace.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/Utf8.h"
@@ -123,7 +125,18 @@ TextureIndex TextureRegistry::RegisterDecoded(
 {
     if (!image)
         return SlotCount();
-    return RegisterPixels(name, *image);
+    const TextureIndex index = RegisterPixels(name, *image);
+    // On a scaled output the picture is drawn from a copy filtered once to that scale.
+    SetRendering(index, [this, index](float scale) -> std::optional<DecodedImage> {
+        const Entry* entry = At(index);
+        if (entry == nullptr || entry->pixels.empty())
+            return std::nullopt;
+        const Rect& r = entry->imageRect;
+        return ScaleImage(entry->pixels.data(), entry->textureWidth, r.Width(), r.Height(),
+            std::max(1, int(std::lround(r.Width() * scale))),
+            std::max(1, int(std::lround(r.Height() * scale))));
+    });
+    return index;
 }
 
 TextureIndex TextureRegistry::CreateBlankTexture(std::wstring_view name, int width, int height)

@@ -150,7 +150,8 @@ bool IMControl::NoteDrawn()
         return true;
     const Point origin = manager->GetOrigin();
     m_drawnRect = IsHidden() ? Rect{} : GetRect().Offset(origin.x, origin.y);
-    return !m_drawnRect.Intersect(manager->GetViewport()).IsEmpty();
+    // A control's pixels may reach past its rectangle on a scaled output (see kSnapMargin).
+    return !m_drawnRect.Inflate(2 * kSnapMargin).Intersect(manager->GetViewport()).IsEmpty();
 }
 
 long IMControl::HandleDraw(const IMEvent&)

@@ -12,6 +12,10 @@ template <class View>
 class IMDialogBase;
 using IMDialog = IMDialogBase<IMEmptyView>;
 
+// Logical pixels by which what a control draws may reach past its rectangle once snapped to
+// whole output pixels (down to a scale of 0.5); a damaged area takes in that margin.
+inline constexpr std::int32_t kSnapMargin = 2;
+
 // The base of everything on the screen: the parent link, the notifications, the state
 // flags and the operations through which the tree is drawn, updated, closed and fed with
 // input. A control adds itself to its parent when constructed and is deleted by that parent

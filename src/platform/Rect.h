@@ -36,6 +36,7 @@ struct Rect {
     {
         return {left + dx, top + dy, right + dx, bottom + dy};
     }
+    constexpr Rect Inflate(std::int32_t d) const { return {left - d, top - d, right + d, bottom + d}; }
     constexpr Rect Intersect(const Rect& o) const
     {
         Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),

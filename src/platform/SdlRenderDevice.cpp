@@ -84,6 +84,12 @@ public:
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         m_window = window;
         m_logical = requested;
+        // SDL's software renderer cuts a filtered quad to its clip by sampling the texels
+        // anew, so a damaged area would differ from the whole picture: there a picture
+        // enlarged only for the output keeps whole texels, as drawn at the logical size.
+        SDL_RendererInfo info {};
+        m_filtersEnlarged = SDL_GetRendererInfo(m_renderer, &info) != 0
+            || std::strcmp(info.name, "software") != 0;
         m_token = std::make_shared<int>(0);
         m_lost = false;
         MakeTarget();
@@ -178,7 +184,17 @@ public:
         }
         QuadF pixels = ToOutput(dest, source, m_scale);
         Rect part = source;
-        SDL_SetTextureScaleMode(t, ScaleModeFor(source, dest, pixels, m_scale));
+        const SDL_ScaleMode mode = ScaleModeFor(source, dest, pixels, m_filtersEnlarged ? m_scale : 1);
+        SDL_SetTextureScaleMode(t, mode);
+        // A filtered quad cut to the clip would sample its texels anew and differ from the
+        // whole quad drawn over the same pixels: where the renderer clips exactly (OpenGL's
+        // scissor) it is left to the renderer's own clip.
+        if (mode == SDL_ScaleModeLinear && m_filtersEnlarged) {
+            const SDL_FRect d = ToSdl(pixels);
+            const SDL_Rect whole = ToSdl(source);
+            SDL_RenderCopyF(m_renderer, t, &whole, &d);
+            return;
+        }
         if (ClipToViewport(pixels, part, m_clip)) {
             const SDL_FRect d = ToSdl(pixels);
             const SDL_Rect s = ToSdl(part);
@@ -222,13 +238,17 @@ private:
         else
             end = std::round(to * scale);
     }
+    static bool IsOneToOne(const Rect& source, const QuadF& pixels)
+    {
+        return pixels.right - pixels.left == float(source.Width())
+            && pixels.bottom - pixels.top == float(source.Height());
+    }
     // One to one, or enlarged in the logical picture as the layout asks (whole texels, as
     // drawn at 800 x 600): nearest texels. Shrunk, or scaled only for the output: filtered.
     static SDL_ScaleMode ScaleModeFor(
         const Rect& source, const QuadF& dest, const QuadF& pixels, float scale)
     {
-        const bool oneToOne = pixels.right - pixels.left == float(source.Width())
-            && pixels.bottom - pixels.top == float(source.Height());
+        const bool oneToOne = IsOneToOne(source, pixels);
         const bool enlarged = dest.right - dest.left > float(source.Width())
             || dest.bottom - dest.top > float(source.Height());
         const bool shrunk = dest.right - dest.left < float(source.Width())
@@ -355,6 +375,7 @@ private:
     Size m_pictureSize {};
     float m_scale = 1;
     bool m_fresh = true;
+    bool m_filtersEnlarged = true;
     RendererToken m_token;
     // Set from SDL's event watch, which may run wherever an event is pushed.
     std::atomic<bool> m_lost = false;

@@ -43,15 +43,20 @@ Rect Letterbox::Map(const Rect& r) const
 
 OutputImage ReadOutput(SDL_Window* window)
 {
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    // Drawing goes into the device's kept picture, which only reaches the window when the
+    // frame is presented: read the picture and lay it into the letterboxed window.
     OutputImage image;
-    SDL_GetRendererOutputSize(renderer, &image.width, &image.height);
+    SDL_GetWindowSizeInPixels(window, &image.width, &image.height);
     image.pixels.assign(std::size_t(image.width) * image.height, 0);
-    const SDL_Rect all { 0, 0, image.width, image.height };
-    EXPECT_EQ(SDL_RenderReadPixels(
-                  renderer, &all, SDL_PIXELFORMAT_ARGB8888, image.pixels.data(), image.width * 4),
-        0)
-        << SDL_GetError();
+    const Letterbox box = Letterbox::Of({ image.width, image.height });
+    const Size picture { image.width - 2 * box.left, image.height - 2 * box.top };
+    std::vector<Colour> drawn;
+    EXPECT_TRUE(ResourceManager()->ReadFramePixels({ 0, 0, picture.width, picture.height }, drawn));
+    if (drawn.size() != std::size_t(picture.width) * picture.height)
+        return image;
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(drawn.begin() + std::ptrdiff_t(y) * picture.width, picture.width,
+            image.pixels.begin() + std::ptrdiff_t(y + box.top) * image.width + box.left);
     return image;
 }
 
