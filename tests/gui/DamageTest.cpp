@@ -19,6 +19,15 @@
 namespace pestrol::test {
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PESTROL_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PESTROL_LEAK_CHECKED 1
+#endif
+
 // Where a frame that draws only what changed is compared with a full redraw: on SDL's
 // software renderer at the logical size, and on its OpenGL renderer full screen on the
 // offscreen driver's 1024 x 768 display, a scale of 1.28.
@@ -39,6 +48,12 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         setenv("SDL_VIDEODRIVER", output.videoDriver, 1);
         setenv("SDL_RENDER_DRIVER", output.renderDriver, 1);
+#ifdef PESTROL_LEAK_CHECKED
+        // Mesa's GL driver leaves blocks in modules it has unloaded by the time the leak
+        // check runs, which no suppression can name; the other outputs are checked.
+        if (std::string(output.renderDriver) == "opengl")
+            GTEST_SKIP() << "OpenGL is not leak-checked";
+#endif
         m_library = std::make_unique<ResourceLibrary>(EmbeddedResources(), std::filesystem::path{});
         ResourceLibrary::SetCurrent(m_library.get());
         m_window = CreateMainWindow(std::nullopt, L"damage", output.windowed);
