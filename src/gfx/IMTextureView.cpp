@@ -81,8 +81,8 @@ bool IMTextureView::HitTest(Point point)
     const std::int32_t v = source.Height() * (y - dest.top) / dest.Height();
     if (!source.Contains(u, v))
         return false;
-    const Colour pixel = ResourceManager()->GetTexturePixel(m_texture, u, v);
-    return (AlphaOf(colour) / 255) * AlphaOf(pixel) >= hitThreshold;
+    return (AlphaOf(colour) / 255) * ResourceManager()->GetTextureAlpha(m_texture, u, v)
+        >= hitThreshold;
 }
 
 } // namespace pestrol

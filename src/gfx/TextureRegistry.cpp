@@ -25,23 +25,39 @@ std::optional<std::vector<std::uint8_t>> ReadFile(std::wstring_view path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
-std::optional<DecodedImage> DecodeResource(std::wstring_view name)
+// The encoded bytes of a picture resource: a view into the executable, or a copy of the
+// pack's or a file's bytes.
+std::shared_ptr<const ResourceData> EncodedResource(std::wstring_view name)
 {
     if (auto number = ResourceLibrary::ParseNumber(name)) {
         const ResourceLibrary* library = ResourceLibrary::Current();
         if (library == nullptr)
-            return std::nullopt;
+            return nullptr;
         if (auto data = library->FindNumbered(*number))
-            return DecodeImage(data->bytes());
-        return std::nullopt;
+            return std::make_shared<const ResourceData>(std::move(*data));
+        return nullptr;
     }
     if (auto bytes = ReadFile(name))
-        return DecodeImage(*bytes);
-    return std::nullopt;
+        return std::make_shared<const ResourceData>(std::move(*bytes));
+    return nullptr;
+}
+
+bool Fits(const DecodedImage& image)
+{
+    return image.width >= 0 && image.height >= 0 && image.width <= kMaxImageSide
+        && image.height <= kMaxImageSide
+        && image.pixels.size() == std::size_t(image.width) * image.height;
+}
+
+std::shared_ptr<const DecodedImage> Shared(std::optional<DecodedImage> image)
+{
+    if (!image || !Fits(*image))
+        return nullptr;
+    return std::make_shared<const DecodedImage>(std::move(*image));
 }
 
 // Filtered on a scaled output, an image's last column and row would be mixed with the
-// empty texels beyond it; the device texture repeats them there (the pixel copy stays).
+// empty texels beyond it; the device texture repeats them there.
 void RepeatEdges(std::uint8_t* memory, int pitch, const Rect& image, Size texture)
 {
     if (image.IsEmpty())
@@ -110,31 +126,37 @@ TextureIndex TextureRegistry::RegisterImage(
         return index;
     if (data == nullptr)
         return SlotCount();
-    return RegisterDecoded(name, DecodeImage({ static_cast<const std::uint8_t*>(data), size }));
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return RegisterEncoded(name,
+        std::make_shared<const ResourceData>(std::vector<std::uint8_t>(bytes, bytes + size)));
 }
 
 TextureIndex TextureRegistry::LoadImage(std::wstring_view name)
 {
     if (const TextureIndex index = Reference(name); index != SlotCount())
         return index;
-    return RegisterDecoded(name, DecodeResource(name));
+    return RegisterEncoded(name, EncodedResource(name));
 }
 
-TextureIndex TextureRegistry::RegisterDecoded(
-    std::wstring_view name, const std::optional<DecodedImage>& image)
+TextureIndex TextureRegistry::RegisterEncoded(
+    std::wstring_view name, std::shared_ptr<const ResourceData> encoded)
 {
+    if (!encoded)
+        return SlotCount();
+    // A decoded picture keeps only its encoded bytes: a few per cent of its pixels.
+    const auto decode = [encoded] { return Shared(DecodeImage(encoded->bytes())); };
+    const std::shared_ptr<const DecodedImage> image = decode();
     if (!image)
         return SlotCount();
-    const TextureIndex index = RegisterPixels(name, *image);
+    const TextureIndex index = Register(name, image->width, image->height, decode, image.get());
     // On a scaled output the picture is drawn from a copy filtered once to that scale.
-    SetRendering(index, [this, index](float scale) -> std::optional<DecodedImage> {
-        const Entry* entry = At(index);
-        if (entry == nullptr || entry->pixels.empty())
+    SetRendering(index, [decode](float scale) -> std::optional<DecodedImage> {
+        const std::shared_ptr<const DecodedImage> image = decode();
+        if (!image)
             return std::nullopt;
-        const Rect& r = entry->imageRect;
-        return ScaleImage(entry->pixels.data(), entry->textureWidth, r.Width(), r.Height(),
-            std::max(1, int(std::lround(r.Width() * scale))),
-            std::max(1, int(std::lround(r.Height() * scale))));
+        return ScaleImage(image->pixels.data(), image->width, image->width, image->height,
+            std::max(1, int(std::lround(image->width * scale))),
+            std::max(1, int(std::lround(image->height * scale))));
     });
     return index;
 }
@@ -152,20 +174,14 @@ TextureIndex TextureRegistry::RegisterPixels(std::wstring_view name, const Decod
 {
     if (const TextureIndex index = Reference(name); index != SlotCount())
         return index;
-    if (image.width < 0 || image.height < 0 || image.width > kMaxImageSide
-        || image.height > kMaxImageSide
-        || image.pixels.size() != std::size_t(image.width) * image.height)
+    if (!Fits(image))
         return SlotCount();
-    const int textureWidth = NextPowerOfTwo(image.width);
-    std::vector<Colour> pixels(std::size_t(textureWidth) * NextPowerOfTwo(image.height), 0);
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(&pixels[std::size_t(y) * textureWidth],
-            &image.pixels[std::size_t(y) * image.width], std::size_t(image.width) * sizeof(Colour));
-    return Register(name, image.width, image.height, std::move(pixels));
+    auto kept = std::make_shared<const DecodedImage>(image);
+    return Register(name, image.width, image.height, [kept] { return kept; }, kept.get());
 }
 
-TextureIndex TextureRegistry::Register(
-    std::wstring_view name, int width, int height, std::vector<Colour> pixels)
+TextureIndex TextureRegistry::Register(std::wstring_view name, int width, int height,
+    Source source, const DecodedImage* first)
 {
     auto entry = std::make_unique<Entry>();
     entry->texture = MakeTexture(name, NextPowerOfTwo(width), NextPowerOfTwo(height));
@@ -176,9 +192,8 @@ TextureIndex TextureRegistry::Register(
     entry->textureHeight = entry->texture->Height();
     entry->name = name;
     entry->refCount = 1;
-    entry->pixels = std::move(pixels);
-    entry->pixels.resize(std::size_t(entry->textureWidth) * entry->textureHeight, 0);
-    if (!Upload(*entry))
+    entry->source = std::move(source);
+    if (!Upload(*entry, first))
         entry->texture.reset();
 
     TextureIndex index = SlotCount();
@@ -217,16 +232,32 @@ bool TextureRegistry::UnloadAnother(std::wstring_view name)
     return false;
 }
 
-bool TextureRegistry::Upload(Entry& entry)
+std::shared_ptr<const DecodedImage> TextureRegistry::Image(const Entry& entry) const
 {
+    return entry.source ? entry.source() : nullptr;
+}
+
+bool TextureRegistry::Upload(Entry& entry, const DecodedImage* image)
+{
+    std::shared_ptr<const DecodedImage> made;
+    if (image == nullptr) {
+        made = Image(entry);
+        image = made.get();
+    }
     std::uint8_t* memory = nullptr;
     int pitch = 0;
     if (!entry.texture->Lock(memory, pitch))
         return false;
+    const int width = image != nullptr ? std::min(image->width, entry.textureWidth) : 0;
+    const int height = image != nullptr ? std::min(image->height, entry.textureHeight) : 0;
     const std::size_t rowBytes = std::size_t(entry.textureWidth) * sizeof(Colour);
-    for (int y = 0; y < entry.textureHeight; ++y)
-        std::memcpy(memory + std::size_t(y) * pitch,
-            &entry.pixels[std::size_t(y) * entry.textureWidth], rowBytes);
+    for (int y = 0; y < entry.textureHeight; ++y) {
+        std::uint8_t* row = memory + std::size_t(y) * pitch;
+        const std::size_t copied = y < height ? std::size_t(width) * sizeof(Colour) : 0;
+        if (copied > 0)
+            std::memcpy(row, &image->pixels[std::size_t(y) * image->width], copied);
+        std::memset(row + copied, 0, rowBytes - copied);
+    }
     RepeatEdges(memory, pitch, entry.imageRect, { entry.textureWidth, entry.textureHeight });
     entry.texture->Unlock();
     return true;
@@ -248,15 +279,20 @@ TextureIndex TextureRegistry::RenditionFor(TextureIndex index, float scale)
     if (entry->rendition != kNoRendition && entry->renditionScale == scale)
         return entry->rendition;
     DropRendition(*entry);
-    const std::optional<DecodedImage> image = entry->render(scale);
+    const std::shared_ptr<const DecodedImage> image = Shared(entry->render(scale));
     if (!image)
         return index;
-    const TextureIndex rendition = RegisterPixels(
-        entry->name + L"\x1F" + std::to_wstring(std::lround(scale * 1000)), *image);
+    // Made again from the rendering when the device is lost: no copy is kept.
+    Source source = [render = entry->render, scale] { return Shared(render(scale)); };
+    const TextureIndex rendition
+        = Register(entry->name + L"\x1F" + std::to_wstring(std::lround(scale * 1000)),
+            image->width, image->height, std::move(source), image.get());
     if (rendition == SlotCount())
         return index;
     entry->rendition = rendition;
     entry->renditionScale = scale;
+    // The entry's own texture is not drawn while the scale holds.
+    entry->texture.reset();
     return rendition;
 }
 
@@ -304,7 +340,7 @@ void TextureRegistry::RestoreTexture(TextureIndex index)
     if (entry == nullptr || entry->texture)
         return;
     entry->texture = MakeTexture(entry->name, entry->textureWidth, entry->textureHeight);
-    if (entry->texture && !Upload(*entry))
+    if (entry->texture && !Upload(*entry, nullptr))
         entry->texture.reset();
 }
 
@@ -368,11 +404,30 @@ bool TextureRegistry::IsTextureLoaded(TextureIndex index) const
 
 Colour TextureRegistry::GetTexturePixel(TextureIndex index, int x, int y)
 {
-    RestoreTexture(index);
     const Entry* entry = At(index);
-    if (entry == nullptr || x < 0 || y < 0 || x >= entry->textureWidth || y >= entry->textureHeight)
+    if (entry == nullptr || !entry->imageRect.Contains(x, y))
         return 0;
-    return entry->pixels[std::size_t(y) * entry->textureWidth + x];
+    const std::shared_ptr<const DecodedImage> image = Image(*entry);
+    if (image == nullptr || x >= image->width || y >= image->height)
+        return 0;
+    return image->pixels[std::size_t(y) * image->width + x];
+}
+
+std::uint8_t TextureRegistry::GetTextureAlpha(TextureIndex index, int x, int y)
+{
+    Entry* entry = At(index);
+    if (entry == nullptr || !entry->imageRect.Contains(x, y))
+        return 0;
+    if (entry->opacity.empty()) {
+        const std::shared_ptr<const DecodedImage> image = Image(*entry);
+        if (image == nullptr || image->width != entry->imageRect.Width()
+            || image->height != entry->imageRect.Height())
+            return 0;
+        entry->opacity.reserve(image->pixels.size());
+        for (const Colour pixel : image->pixels)
+            entry->opacity.push_back(std::uint8_t(AlphaOf(pixel)));
+    }
+    return entry->opacity[std::size_t(y) * entry->imageRect.Width() + x];
 }
 
 } // namespace pestrol

@@ -4,6 +4,7 @@
 #include "platform/Colour.h"
 #include "platform/Rect.h"
 #include "platform/RenderDevice.h"
+#include "platform/ResourceLibrary.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +18,10 @@ namespace pestrol {
 
 using TextureIndex = std::uint32_t;
 
-// Named, reference-counted textures with stable indices. Every texture keeps a copy of its
-// pixels, so it survives a lost device and answers pixel hit tests; the device textures
-// are a cache over those copies, unloaded when texture memory runs short.
+// Named, reference-counted textures with stable indices. Every texture can make its pixels
+// again, so it survives a lost device: a decoded picture from its encoded bytes, a picture
+// for another scale from its rendering, pixels handed in from a copy kept of them. The device
+// textures are a cache over those sources, unloaded when texture memory runs short.
 class TextureRegistry {
 public:
     explicit TextureRegistry(std::unique_ptr<RenderDevice> device);
@@ -30,12 +32,13 @@ public:
     // The index registered under `name`, or SlotCount() when there is none.
     TextureIndex FindTexture(std::wstring_view name) const;
     TextureIndex AddTextureRef(TextureIndex index);
-    // Decodes PNG or JPEG data; on failure registers nothing and answers SlotCount().
+    // Decodes PNG or JPEG data (keeping the encoded bytes, not the pixels); on failure
+    // registers nothing and answers SlotCount().
     TextureIndex RegisterImage(std::wstring_view name, const void* data, std::size_t size);
     // A decimal resource number (the program's own resources, then the pack), else a file.
     TextureIndex LoadImage(std::wstring_view name);
     TextureIndex CreateBlankTexture(std::wstring_view name, int width, int height);
-    // Registers rows of `image.width` ARGB pixels (the glyph cache's pictures).
+    // Registers rows of `image.width` ARGB pixels (the glyph cache's pictures), keeping a copy.
     TextureIndex RegisterPixels(std::wstring_view name, const DecodedImage& image);
     // Lets an entry be drawn from a sharper picture on an output of another scale: `render`
     // makes the picture for a scale, its pixels standing for the entry's image rectangle.
@@ -43,6 +46,7 @@ public:
     void SetRendering(TextureIndex index, Rendering render);
     // What to draw for the entry on an output of `scale`: its picture for that scale (made
     // on first request, kept until the scale changes or the entry goes), else the entry.
+    // While the picture for the scale is drawn, the entry's own device texture is let go.
     TextureIndex RenditionFor(TextureIndex index, float scale);
     void ReleaseTexture(TextureIndex index);
     void ReleaseTextureByName(std::wstring_view name);
@@ -64,8 +68,12 @@ public:
     // The power-of-two size of the texture.
     Size GetTextureSize(TextureIndex index) const;
     bool IsTextureLoaded(TextureIndex index) const;
-    // A pixel of the copy (restoring the texture first); 0 outside the texture.
+    // A pixel of the image, made again from the entry's source (restoring the texture
+    // first); 0 outside the image and for a blank texture. Slow: for checks, not per frame.
     Colour GetTexturePixel(TextureIndex index, int x, int y);
+    // The opacity of a pixel, from a mask of the image made on the first call and kept: the
+    // pixel hit test. 0 outside the image and for a blank texture.
+    std::uint8_t GetTextureAlpha(TextureIndex index, int x, int y);
 
 protected:
     RenderDevice& Device() { return *m_device; }
@@ -74,6 +82,9 @@ protected:
     DeviceTexture* PrepareTexture(TextureIndex index);
 
 private:
+    // Makes the entry's image again: rows of image width; null when it cannot.
+    using Source = std::function<std::shared_ptr<const DecodedImage>()>;
+
     struct Entry {
         std::unique_ptr<DeviceTexture> texture;
         Rect imageRect;
@@ -81,8 +92,10 @@ private:
         int textureHeight = 0;
         std::wstring name;
         int refCount = 0;
-        // Texture height rows of texture width pixels.
-        std::vector<Colour> pixels;
+        // None for a blank texture.
+        Source source;
+        // Image height rows of image width opacities; empty until the first hit test.
+        std::vector<std::uint8_t> opacity;
         Rendering render;
         float renditionScale = 1;
         TextureIndex rendition = kNoRendition;
@@ -92,13 +105,15 @@ private:
     void DropRendition(Entry& entry);
 
     Entry* At(TextureIndex index) const;
-    TextureIndex Register(
-        std::wstring_view name, int width, int height, std::vector<Colour> pixels);
+    // `first` is the source's image when the caller has it at hand (else it is made).
+    TextureIndex Register(std::wstring_view name, int width, int height, Source source,
+        const DecodedImage* first = nullptr);
     TextureIndex Reference(std::wstring_view name);
     std::unique_ptr<DeviceTexture> MakeTexture(std::wstring_view name, int width, int height);
     bool UnloadAnother(std::wstring_view name);
-    bool Upload(Entry& entry);
-    TextureIndex RegisterDecoded(std::wstring_view name, const std::optional<DecodedImage>& image);
+    bool Upload(Entry& entry, const DecodedImage* image);
+    std::shared_ptr<const DecodedImage> Image(const Entry& entry) const;
+    TextureIndex RegisterEncoded(std::wstring_view name, std::shared_ptr<const ResourceData> encoded);
 
     std::unique_ptr<RenderDevice> m_device;
     std::vector<std::unique_ptr<Entry>> m_entries;

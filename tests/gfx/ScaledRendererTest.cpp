@@ -86,5 +86,43 @@ TEST_F(ScaledRenderer, APictureEnlargedForTheOutputIsFiltered)
     EXPECT_GE(greys, 1);
 }
 
+// On a scaled output a picture is drawn from its copy for that scale alone: its own texture
+// is let go, the hit test still reads its opacity, and after a lost device the copy for the
+// scale is made again with the same pixels.
+TEST_F(ScaledRenderer, APicturesCopyForTheScaleStandsInForItsTexture)
+{
+    std::vector<Colour> pattern(40 * 30);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = MakeColour(std::uint8_t(255 - i % 200), std::uint8_t(i * 7),
+            std::uint8_t(i), std::uint8_t(i * 3));
+    const TextureIndex image = Picture(L"pattern", 40, 30, pattern);
+    const auto frame = [&] {
+        Manager().BeginFrame();
+        Manager().DrawTexture(image, { 100, 100, 140, 130 }, nullptr, kWhite, 0);
+        Manager().DrawTexture(image, { 200, 100, 280, 160 }, nullptr, 0xC0FF8040, 0);
+        return Output().pixels;
+    };
+    const std::vector<Colour> before = frame();
+    const TextureIndex shown = Manager().RenditionFor(image, m_box.scale);
+    ASSERT_NE(shown, image);
+    EXPECT_EQ(Manager().GetImageRect(shown), (Rect { 0, 0, 72, 54 }));
+    EXPECT_TRUE(Manager().IsTextureLoaded(shown));
+    EXPECT_FALSE(Manager().IsTextureLoaded(image)) << "only the copy for the scale is drawn";
+    for (const Point p : { Point { 0, 0 }, Point { 39, 0 }, Point { 17, 23 }, Point { 39, 29 } })
+        EXPECT_EQ(Manager().GetTextureAlpha(image, p.x, p.y),
+            AlphaOf(pattern[std::size_t(p.y) * 40 + p.x]));
+    Manager().EndFrame();
+
+    SDL_Event reset {};
+    reset.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&reset);
+    ASSERT_TRUE(Manager().IsDeviceLost());
+    ASSERT_TRUE(Manager().RestoreDevice());
+    EXPECT_FALSE(Manager().IsTextureLoaded(shown));
+    EXPECT_EQ(frame(), before);
+    EXPECT_FALSE(Manager().IsTextureLoaded(image));
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 } // namespace
 } // namespace pestrol::test

@@ -78,18 +78,33 @@ TEST_F(Registry, RoundsTexturesUpToPowersOfTwo)
     }
 }
 
-TEST_F(Registry, KeepsAPixelCopyOutsideTheImageTransparent)
+// A picture keeps its encoded bytes, not its pixels: what is read back is decoded again,
+// and the hit-test mask follows the picture's opacity.
+TEST_F(Registry, ReadsPixelsAndOpacityBackFromThePicturesSource)
 {
-    const TextureIndex index = Register(L"red", 3, 2, 0xFFFF0000);
-    EXPECT_EQ(Manager().GetTexturePixel(index, 2, 1), 0xFFFF0000u);
-    EXPECT_EQ(Manager().GetTexturePixel(index, 3, 1), 0u);
-    EXPECT_EQ(Manager().GetTexturePixel(index, 0, 2), 0u);
-    EXPECT_EQ(Manager().GetTexturePixel(index, -1, 0), 0u);
+    const auto png = MakePng(3, 2, { 0xFFFF0000, 0x80FF0000, 0, 0xFF00FF00, 0x01000000, 0xFF0000FF });
+    const TextureIndex index = Manager().RegisterImage(L"mixed", png.data(), png.size());
+    struct Case {
+        int x, y;
+        Colour pixel;
+    };
+    const Case cases[] = { { 0, 0, 0xFFFF0000 }, { 1, 0, 0x80FF0000 }, { 2, 0, 0 },
+        { 0, 1, 0xFF00FF00 }, { 1, 1, 0x01000000 }, { 2, 1, 0xFF0000FF },
+        { 3, 1, 0 }, { 0, 2, 0 }, { -1, 0, 0 }, { 3, 3, 0 } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Manager().GetTexturePixel(index, c.x, c.y), c.pixel) << c.x << "," << c.y;
+        EXPECT_EQ(Manager().GetTextureAlpha(index, c.x, c.y), AlphaOf(c.pixel)) << c.x << "," << c.y;
+    }
     Manager().UnloadTexture(index);
     EXPECT_FALSE(Manager().IsTextureLoaded(index));
-    EXPECT_EQ(Manager().GetTexturePixel(index, 1, 1), 0xFFFF0000u);
-    EXPECT_TRUE(Manager().IsTextureLoaded(index)) << "reading the copy restores the texture";
+    EXPECT_EQ(Manager().GetTexturePixel(index, 2, 1), 0xFF0000FFu);
+    EXPECT_EQ(Manager().GetTextureAlpha(index, 1, 0), 0x80);
+    Manager().RestoreTexture(index);
+    EXPECT_TRUE(Manager().IsTextureLoaded(index));
     EXPECT_EQ(Manager().GetRefCount(index), 1);
+
+    const TextureIndex video = Manager().CreateBlankTexture(L"video", 4, 4);
+    EXPECT_EQ(Manager().GetTextureAlpha(video, 1, 1), 0) << "a blank texture is never hit";
 }
 
 TEST_F(Registry, BlankTexturesAreTransparentAndModifiable)
@@ -112,7 +127,7 @@ TEST_F(Registry, BlankTexturesAreTransparentAndModifiable)
     Manager().BeginFrame();
     Manager().DrawTexture(video, { 0, 0, 320, 240 }, nullptr, kWhite, 0);
     EXPECT_EQ(PixelAt(100, 100), 0xFF00FF00u);
-    EXPECT_EQ(Manager().GetTexturePixel(video, 100, 100), 0u) << "the copy stays blank";
+    EXPECT_EQ(Manager().GetTexturePixel(video, 100, 100), 0u) << "what is written is not kept";
 }
 
 class RegistryLoad : public Registry {
@@ -188,7 +203,7 @@ TEST(RegistryMemory, UnloadsAnotherTextureWhenTextureMemoryRunsOut)
     registry.RestoreTexture(a);
     EXPECT_TRUE(registry.IsTextureLoaded(a));
     EXPECT_FALSE(registry.IsTextureLoaded(b));
-    EXPECT_EQ(registry.GetTexturePixel(b, 1, 1), kWhite) << "B comes back from its copy";
+    EXPECT_EQ(registry.GetTexturePixel(b, 1, 1), kWhite) << "B comes back from its bytes";
     EXPECT_EQ(registry.GetRefCount(a) + registry.GetRefCount(b) + registry.GetRefCount(c), 3);
 }
 
