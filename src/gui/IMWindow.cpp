@@ -147,8 +147,10 @@ long IMWindow::Render()
         DrawArea(*manager, area);
     manager->EndFrame();
     SetDirty(false);
-    if (manager->PresentedFrames() == 1)
+    if (manager->PresentedFrames() == 1) {
         TraceStartPhase("first frame");
+        m_native->FirstPicturePresented();
+    }
     return 0;
 }
 

@@ -108,9 +108,9 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::wstring& title, Si
     Uint32 flags = 0;
     if (!windowed) {
         // Made at the display's bounds: an X server without a window manager would keep a
-        // smaller window where it was made.
+        // smaller window where it was made. Full screen follows the first picture.
         SDL_GetDisplayBounds(0, &place);
-        flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        flags = SDL_WINDOW_BORDERLESS;
     }
     // The picture changes little and seldom, so it is drawn in software into the window's own
     // pixels: a caret blink then costs the caret's area, where presenting through OpenGL
@@ -133,7 +133,7 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::wstring& title, Si
     }
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_StartTextInput();
-    return std::unique_ptr<NativeWindow>(new NativeWindow(window, size));
+    return std::unique_ptr<NativeWindow>(new NativeWindow(window, size, !windowed));
 }
 
 NativeWindow::~NativeWindow()
@@ -153,6 +153,14 @@ void NativeWindow::SetIcon(const std::vector<Colour>& argb, Size size)
         return;
     SDL_SetWindowIcon(m_window, icon);
     SDL_FreeSurface(icon);
+}
+
+void NativeWindow::FirstPicturePresented()
+{
+    if (!m_fullScreenPending)
+        return;
+    m_fullScreenPending = false;
+    SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 std::optional<WindowMessage> NativeWindow::PeekMessage()

@@ -45,8 +45,15 @@ public:
     // The window icon, from ARGB pixels, top row first.
     void SetIcon(const std::vector<Colour>& argb, Size size);
 
+    // Called once the first picture is up. A full-screen window is made borderless over
+    // the display and only now asks the window manager for full screen: SDL waits up to
+    // 100 ms for the manager's answer (all of them where there is no manager), which would
+    // otherwise hold back the first picture.
+    void FirstPicturePresented();
+
 private:
-    NativeWindow(SDL_Window* window, Size size) : m_window(window), m_size(size) {}
+    NativeWindow(SDL_Window* window, Size size, bool fullScreen)
+        : m_window(window), m_size(size), m_fullScreenPending(fullScreen) {}
 
     // Appends the messages one SDL event becomes (none for most).
     void Translate(const SDL_Event& event);
@@ -58,6 +65,7 @@ private:
 
     SDL_Window* m_window;
     Size m_size;
+    bool m_fullScreenPending;
     std::deque<WindowMessage> m_pending;
     std::uint32_t m_buttons = 0;  // the mouse keys held, as mk:: flags
     std::uint16_t m_modifiers = 0;  // SDL's modifier state of the last key

@@ -177,6 +177,26 @@ TEST_P(Damage, AStillScreenDrawsNoFrameAndAChangeDrawsOnlyWhatItTouches)
     EXPECT_EQ(farDrawn, 2) << "the whole window marked draws everything";
 }
 
+// Full screen is asked of the window manager only once the first picture is up, for SDL
+// then waits for its answer; the window already covers the display, so nothing moves.
+TEST_P(Damage, AFullScreenWindowAsksForFullScreenOnceItsFirstPictureIsUp)
+{
+    if (GetParam().windowed)
+        GTEST_SKIP() << "a window of its own size";
+    SDL_Window* native = m_window->Native().Handle();
+    const auto fullScreen = [&] {
+        return (SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+            == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    };
+    EXPECT_FALSE(fullScreen()) << "the first picture waits for no window manager";
+    IMDialog* screen = m_window->CreateDialog(0, 0, 800, 600);
+    screen->CreatePicture(0, 0, L"DefaultBackGround", 0, kWhite);
+    Frame();
+    EXPECT_TRUE(fullScreen());
+    EXPECT_FLOAT_EQ(ResourceManager()->OutputScale(), GetParam().scale);
+    ExpectSameAsFullRedraw("after full screen");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outputs, Damage,
     ::testing::Values(Output{"software", "dummy", "software", true, 1.0f},
