@@ -7,21 +7,10 @@
 namespace pestrol {
 namespace {
 
-using Premultiplied = std::array<float, 4>;
-
-Premultiplied Premultiply(Colour c)
+// Rounded to the nearest byte; v is never negative here.
+std::uint32_t Byte(float v)
 {
-    const float a = AlphaOf(c) / 255.0f;
-    return { RedOf(c) * a, GreenOf(c) * a, BlueOf(c) * a, float(AlphaOf(c)) };
-}
-
-Colour Unpremultiply(const Premultiplied& p)
-{
-    const auto channel = [&](float v) {
-        return std::uint32_t(std::clamp(std::lround(p[3] > 0 ? v * 255.0f / p[3] : 0.0f), 0L, 255L));
-    };
-    const auto alpha = std::uint32_t(std::clamp(std::lround(p[3]), 0L, 255L));
-    return (alpha << 24) | (channel(p[0]) << 16) | (channel(p[1]) << 8) | channel(p[2]);
+    return std::uint32_t(std::min(v + 0.5f, 255.0f));
 }
 
 // Where an output pixel's centre falls among the source texels' centres.
@@ -38,6 +27,20 @@ Tap TapFor(int i, int from, int to)
     return { first, std::min(first + 1, from - 1), at - float(first) };
 }
 
+// One source row with premultiplied alpha: red, green, blue, alpha floats per pixel.
+void PremultiplyRow(const Colour* row, int width, std::vector<float>& out)
+{
+    for (int x = 0; x < width; ++x) {
+        const Colour c = row[x];
+        const float a = AlphaOf(c) / 255.0f;
+        float* p = &out[std::size_t(x) * 4];
+        p[0] = RedOf(c) * a;
+        p[1] = GreenOf(c) * a;
+        p[2] = BlueOf(c) * a;
+        p[3] = float(AlphaOf(c));
+    }
+}
+
 } // namespace
 
 DecodedImage ScaleImage(const Colour* pixels, int pitch, int width, int height, int toWidth,
@@ -46,20 +49,47 @@ DecodedImage ScaleImage(const Colour* pixels, int pitch, int width, int height, 
     DecodedImage out { toWidth, toHeight, std::vector<Colour>(std::size_t(toWidth) * toHeight, 0) };
     if (width <= 0 || height <= 0)
         return out;
-    const auto at = [&](int x, int y) { return Premultiply(pixels[std::size_t(y) * pitch + x]); };
+    std::vector<Tap> across(std::size_t(std::max(toWidth, 0)));
+    for (int x = 0; x < toWidth; ++x)
+        across[std::size_t(x)] = TapFor(x, width, toWidth);
+    // The two source rows an output row mixes, premultiplied once for all the output rows
+    // between them.
+    std::vector<float> upper(std::size_t(width) * 4), lower(std::size_t(width) * 4);
+    int upperRow = -1, lowerRow = -1;
     for (int y = 0; y < toHeight; ++y) {
         const Tap ty = TapFor(y, height, toHeight);
+        if (upperRow != ty.first) {
+            if (lowerRow == ty.first)
+                std::swap(upper, lower), std::swap(upperRow, lowerRow);
+            else
+                PremultiplyRow(pixels + std::size_t(ty.first) * pitch, width, upper);
+            upperRow = ty.first;
+        }
+        if (lowerRow != ty.second) {
+            PremultiplyRow(pixels + std::size_t(ty.second) * pitch, width, lower);
+            lowerRow = ty.second;
+        }
+        Colour* target = &out.pixels[std::size_t(y) * toWidth];
         for (int x = 0; x < toWidth; ++x) {
-            const Tap tx = TapFor(x, width, toWidth);
-            const Premultiplied a = at(tx.first, ty.first), b = at(tx.second, ty.first);
-            const Premultiplied c = at(tx.first, ty.second), d = at(tx.second, ty.second);
-            Premultiplied mixed;
+            const Tap& tx = across[std::size_t(x)];
+            const float* a = &upper[std::size_t(tx.first) * 4];
+            const float* b = &upper[std::size_t(tx.second) * 4];
+            const float* c = &lower[std::size_t(tx.first) * 4];
+            const float* d = &lower[std::size_t(tx.second) * 4];
+            float mixed[4];
             for (int k = 0; k < 4; ++k) {
                 const float top = a[k] + (b[k] - a[k]) * tx.weight;
                 const float bottom = c[k] + (d[k] - c[k]) * tx.weight;
                 mixed[k] = top + (bottom - top) * ty.weight;
             }
-            out.pixels[std::size_t(y) * toWidth + x] = Unpremultiply(mixed);
+            const std::uint32_t alpha = Byte(mixed[3]);
+            if (alpha == 0) {
+                target[x] = 0;
+                continue;
+            }
+            const float unmix = 255.0f / mixed[3];
+            target[x] = (alpha << 24) | (Byte(mixed[0] * unmix) << 16)
+                | (Byte(mixed[1] * unmix) << 8) | Byte(mixed[2] * unmix);
         }
     }
     return out;
