@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Colour.h"
+#include "platform/Rect.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,5 +30,11 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data);
 std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> data);
 // PNG when the data starts with the PNG signature, else JPEG.
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data);
+// The size the picture's header declares, read without decoding its pixels (told apart as
+// DecodeImage does); nothing when the header is damaged or declares more than kMaxImageSide.
+// The pixels may still turn out damaged when decoded.
+std::optional<Size> ReadImageSize(std::span<const std::uint8_t> data);
+std::optional<Size> ReadPngSize(std::span<const std::uint8_t> data);
+std::optional<Size> ReadJpegSize(std::span<const std::uint8_t> data);
 
 } // namespace pestrol

@@ -27,7 +27,9 @@ struct JpegJob {
     DecodedImage image;
 };
 
-bool Decode(JpegJob& job, std::span<const std::uint8_t> data)
+// With `pixels` false, reads no further than the header and leaves the image empty but
+// for its size.
+bool Decode(JpegJob& job, std::span<const std::uint8_t> data, bool pixels)
 {
     if (setjmp(job.error.jump))
         return false;
@@ -36,6 +38,11 @@ bool Decode(JpegJob& job, std::span<const std::uint8_t> data)
     jpeg_read_header(&job.info, TRUE);
     if (job.info.image_width > kMaxImageSide || job.info.image_height > kMaxImageSide)
         return false;
+    if (!pixels) {
+        job.image.width = static_cast<int>(job.info.image_width);
+        job.image.height = static_cast<int>(job.info.image_height);
+        return job.error.manager.num_warnings == 0;
+    }
     // libjpeg-turbo writes B, G, R, A itself, with alpha 255.
     job.info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&job.info);
@@ -52,9 +59,7 @@ bool Decode(JpegJob& job, std::span<const std::uint8_t> data)
     return job.error.manager.num_warnings == 0;
 }
 
-} // namespace
-
-std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> data)
+std::optional<DecodedImage> Run(std::span<const std::uint8_t> data, bool pixels)
 {
     if (data.empty())
         return std::nullopt;
@@ -63,7 +68,7 @@ std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> data)
     job.error.manager.error_exit = LeaveDecoder;
     bool ok = false;
     try {
-        ok = Decode(job, data);
+        ok = Decode(job, data, pixels);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -71,6 +76,20 @@ std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> data)
     if (!ok)
         return std::nullopt;
     return std::move(job.image);
+}
+
+} // namespace
+
+std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> data)
+{
+    return Run(data, true);
+}
+
+std::optional<Size> ReadJpegSize(std::span<const std::uint8_t> data)
+{
+    if (const std::optional<DecodedImage> header = Run(data, false))
+        return Size { header->width, header->height };
+    return std::nullopt;
 }
 
 } // namespace pestrol

@@ -72,7 +72,9 @@ void RequestBgra(png_structp png, png_infop info)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
 }
 
-bool Decode(PngJob& job)
+// With `pixels` false, reads no further than the header and leaves the image empty but
+// for its size.
+bool Decode(PngJob& job, bool pixels)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
@@ -80,6 +82,11 @@ bool Decode(PngJob& job)
     png_set_read_fn(job.png, &job.reader, ReadFromMemory);
     png_set_sig_bytes(job.png, 8);
     png_read_info(job.png, job.info);
+    if (!pixels) {
+        job.image.width = static_cast<int>(png_get_image_width(job.png, job.info));
+        job.image.height = static_cast<int>(png_get_image_height(job.png, job.info));
+        return true;
+    }
     RequestBgra(job.png, job.info);
     png_read_update_info(job.png, job.info);
     const png_uint_32 width = png_get_image_width(job.png, job.info);
@@ -98,9 +105,7 @@ bool Decode(PngJob& job)
     return true;
 }
 
-} // namespace
-
-std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data)
+std::optional<DecodedImage> Run(std::span<const std::uint8_t> data, bool pixels)
 {
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
         return std::nullopt;
@@ -113,7 +118,7 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data)
     bool ok = false;
     if (job.info != nullptr) {
         try {
-            ok = Decode(job);
+            ok = Decode(job, pixels);
         } catch (const std::bad_alloc&) {
             ok = false;
         }
@@ -124,11 +129,32 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data)
     return std::move(job.image);
 }
 
+} // namespace
+
+std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> data)
+{
+    return Run(data, true);
+}
+
+std::optional<Size> ReadPngSize(std::span<const std::uint8_t> data)
+{
+    if (const std::optional<DecodedImage> header = Run(data, false))
+        return Size { header->width, header->height };
+    return std::nullopt;
+}
+
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> data)
 {
     if (data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0)
         return DecodePng(data);
     return DecodeJpeg(data);
+}
+
+std::optional<Size> ReadImageSize(std::span<const std::uint8_t> data)
+{
+    if (data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0)
+        return ReadPngSize(data);
+    return ReadJpegSize(data);
 }
 
 } // namespace pestrol

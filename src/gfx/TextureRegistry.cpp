@@ -128,27 +128,37 @@ TextureIndex TextureRegistry::RegisterImage(
         return SlotCount();
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     return RegisterEncoded(name,
-        std::make_shared<const ResourceData>(std::vector<std::uint8_t>(bytes, bytes + size)));
+        std::make_shared<const ResourceData>(std::vector<std::uint8_t>(bytes, bytes + size)),
+        true);
 }
 
 TextureIndex TextureRegistry::LoadImage(std::wstring_view name)
 {
     if (const TextureIndex index = Reference(name); index != SlotCount())
         return index;
-    return RegisterEncoded(name, EncodedResource(name));
+    return RegisterEncoded(name, EncodedResource(name), false);
 }
 
 TextureIndex TextureRegistry::RegisterEncoded(
-    std::wstring_view name, std::shared_ptr<const ResourceData> encoded)
+    std::wstring_view name, std::shared_ptr<const ResourceData> encoded, bool decodeNow)
 {
     if (!encoded)
         return SlotCount();
     // A decoded picture keeps only its encoded bytes: a few per cent of its pixels.
     const auto decode = [encoded] { return Shared(DecodeImage(encoded->bytes())); };
-    const std::shared_ptr<const DecodedImage> image = decode();
-    if (!image)
+    std::shared_ptr<const DecodedImage> image;
+    Size size;
+    if (decodeNow) {
+        image = decode();
+        if (!image)
+            return SlotCount();
+        size = { image->width, image->height };
+    } else if (const std::optional<Size> declared = ReadImageSize(encoded->bytes())) {
+        size = *declared;
+    } else {
         return SlotCount();
-    const TextureIndex index = Register(name, image->width, image->height, decode, image.get());
+    }
+    const TextureIndex index = Register(name, size.width, size.height, decode, image.get());
     // On a scaled output the picture is drawn from a copy filtered once to that scale.
     SetRendering(index, [decode](float scale) -> std::optional<DecodedImage> {
         const std::shared_ptr<const DecodedImage> image = decode();
@@ -184,17 +194,19 @@ TextureIndex TextureRegistry::Register(std::wstring_view name, int width, int he
     Source source, const DecodedImage* first)
 {
     auto entry = std::make_unique<Entry>();
-    entry->texture = MakeTexture(name, NextPowerOfTwo(width), NextPowerOfTwo(height));
-    if (!entry->texture)
-        return SlotCount();
     entry->imageRect = { 0, 0, width, height };
-    entry->textureWidth = entry->texture->Width();
-    entry->textureHeight = entry->texture->Height();
+    entry->textureWidth = NextPowerOfTwo(width);
+    entry->textureHeight = NextPowerOfTwo(height);
     entry->name = name;
     entry->refCount = 1;
     entry->source = std::move(source);
-    if (!Upload(*entry, first))
-        entry->texture.reset();
+    if (first != nullptr || !entry->source) {
+        entry->texture = MakeTexture(name, entry->textureWidth, entry->textureHeight);
+        if (!entry->texture)
+            return SlotCount();
+        if (!Upload(*entry, first))
+            entry->texture.reset();
+    }
 
     TextureIndex index = SlotCount();
     if (!m_free.empty()) {

@@ -36,6 +36,8 @@ public:
     // registers nothing and answers SlotCount().
     TextureIndex RegisterImage(std::wstring_view name, const void* data, std::size_t size);
     // A decimal resource number (the program's own resources, then the pack), else a file.
+    // Only the header is read now: the picture is decoded when first drawn or read, so a
+    // picture no screen shows costs nothing; one whose pixels prove damaged shows nothing.
     TextureIndex LoadImage(std::wstring_view name);
     TextureIndex CreateBlankTexture(std::wstring_view name, int width, int height);
     // Registers rows of `image.width` ARGB pixels (the glyph cache's pictures), keeping a copy.
@@ -105,7 +107,8 @@ private:
     void DropRendition(Entry& entry);
 
     Entry* At(TextureIndex index) const;
-    // `first` is the source's image when the caller has it at hand (else it is made).
+    // The device texture is made now from `first` (the source's image, when the caller has
+    // it at hand) or blank for an entry without a source; otherwise when first drawn.
     TextureIndex Register(std::wstring_view name, int width, int height, Source source,
         const DecodedImage* first = nullptr);
     TextureIndex Reference(std::wstring_view name);
@@ -113,7 +116,10 @@ private:
     bool UnloadAnother(std::wstring_view name);
     bool Upload(Entry& entry, const DecodedImage* image);
     std::shared_ptr<const DecodedImage> Image(const Entry& entry) const;
-    TextureIndex RegisterEncoded(std::wstring_view name, std::shared_ptr<const ResourceData> encoded);
+    // `decodeNow` decodes the picture at once (refusing damaged pixels), else reads only
+    // its header.
+    TextureIndex RegisterEncoded(
+        std::wstring_view name, std::shared_ptr<const ResourceData> encoded, bool decodeNow);
 
     std::unique_ptr<RenderDevice> m_device;
     std::vector<std::unique_ptr<Entry>> m_entries;

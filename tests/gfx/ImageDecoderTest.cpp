@@ -154,23 +154,33 @@ TEST(ImageDecoder, RefusesDamagedData)
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
+        bool headerWhole;
     };
     const Case cases[] = {
-        { "empty", {} },
-        { "PNG signature only", Cut(png, 8) },
-        { "PNG cut in its header", Cut(png, 20) },
-        { "PNG cut in its pixels", Cut(png, png.size() / 2) },
-        { "PNG without its end", Cut(png, png.size() - 12) },
-        { "PNG with a damaged pixel chunk", Flip(png, png.size() - 20) },
-        { "PNG with a damaged header", Flip(png, 18) },
-        { "PNG of 20000 x 20000", HugePng() },
-        { "JPEG cut after its header", Cut(jpeg, 200) },
-        { "JPEG cut short", Cut(jpeg, jpeg.size() - 40) },
-        { "JPEG without its start marker", Flip(jpeg, 1) },
-        { "text", { 'h', 'e', 'l', 'l', 'o' } },
+        { "empty", {}, false },
+        { "PNG signature only", Cut(png, 8), false },
+        { "PNG cut in its header", Cut(png, 20), false },
+        { "PNG cut in its pixels", Cut(png, png.size() / 2), true },
+        { "PNG without its end", Cut(png, png.size() - 12), true },
+        { "PNG with a damaged pixel chunk", Flip(png, png.size() - 20), true },
+        { "PNG with a damaged header", Flip(png, 18), false },
+        { "PNG of 20000 x 20000", HugePng(), false },
+        { "JPEG cut after its header", Cut(jpeg, 200), false },
+        { "JPEG cut short", Cut(jpeg, jpeg.size() - 40), false },
+        { "JPEG without its end", Cut(jpeg, jpeg.size() - 2), true },
+        { "JPEG without its start marker", Flip(jpeg, 1), false },
+        { "text", { 'h', 'e', 'l', 'l', 'o' }, false },
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_FALSE(DecodeImage(c.bytes)) << c.what;
+        // Only the header is read for the size: damage past it shows when decoding.
+        const std::optional<Size> size = ReadImageSize(c.bytes);
+        EXPECT_EQ(size.has_value(), c.headerWhole) << c.what;
+        if (size)
+            EXPECT_EQ(*size, (Size { 16, 16 })) << c.what;
+    }
+    EXPECT_EQ(ReadImageSize(png), (Size { 16, 16 }));
+    EXPECT_EQ(ReadImageSize(MakeJpeg(24, 12, Solid(24, 12, kWhite))), (Size { 24, 12 }));
 
     TextureRegistry registry(std::make_unique<FakeRenderDevice>(8));
     for (const Case& c : cases)

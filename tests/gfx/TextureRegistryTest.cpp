@@ -189,6 +189,33 @@ TEST_F(RegistryLoad, RegistersNothingForWhatCannotBeDecodedOrFound)
     EXPECT_EQ(Manager().SlotCount(), 0u);
 }
 
+// A picture loaded by name is decoded only when first drawn: those no screen shows cost no
+// decoding and no texture. One whose pixels prove damaged shows nothing.
+TEST_F(RegistryLoad, DecodesAPictureWhenItIsFirstDrawn)
+{
+    std::vector<std::uint8_t> damaged = m_png;
+    damaged.resize(damaged.size() / 2 + 10);
+    ASSERT_TRUE(ResourcePack::Write(m_dir / "Animations.dll", { { 160, m_png }, { 161, damaged } }));
+    m_library = std::make_unique<ResourceLibrary>(TestResources(), m_dir / "Animations.dll");
+    ResourceLibrary::SetCurrent(m_library.get());
+
+    const TextureIndex good = Manager().LoadImage(L"160");
+    const TextureIndex bad = Manager().LoadImage(L"161");
+    ASSERT_NE(bad, Manager().SlotCount()) << "its header is whole";
+    EXPECT_EQ(Manager().GetImageRect(bad), (Rect { 0, 0, 5, 3 }));
+    EXPECT_FALSE(Manager().IsTextureLoaded(good));
+    EXPECT_FALSE(Manager().IsTextureLoaded(bad));
+
+    Manager().BeginFrame();
+    Manager().DrawTexture(good, { 0, 0, 5, 3 }, nullptr, kWhite, 0);
+    Manager().DrawTexture(bad, { 10, 0, 15, 3 }, nullptr, kWhite, 0);
+    EXPECT_TRUE(Manager().IsTextureLoaded(good));
+    EXPECT_EQ(PixelAt(4, 2), 0xFF123456u);
+    EXPECT_EQ(PixelAt(12, 1), kOpaqueBlack) << "nothing drawn";
+    EXPECT_EQ(Manager().GetTexturePixel(bad, 1, 1), 0u);
+    EXPECT_EQ(Manager().GetTextureAlpha(bad, 1, 1), 0);
+}
+
 TEST(RegistryMemory, UnloadsAnotherTextureWhenTextureMemoryRunsOut)
 {
     TextureRegistry registry(std::make_unique<FakeRenderDevice>(2));
