@@ -3,6 +3,7 @@
 #include "gui/IMTimerHost.h"
 #include "media/CSoundSource.h"
 #include "media/CSoundSystem.h"
+#include "platform/AudioMixer.h"
 #include "platform/DebugTrace.h"
 #include "platform/RegisteredMessages.h"
 
@@ -56,6 +57,7 @@ bool CSoundStream::Play()
     if (m_worker.joinable())
         m_worker.join();
     DebugTrace(L" звук играет\n");
+    m_owner.Mixer().Wake();
     if (!Prefill())
         return false;
     StartLabelTimers();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 
 namespace pestrol {
@@ -22,40 +23,57 @@ void SDLCALL FillDevice(void* mixer, Uint8* stream, int length)
 
 }  // namespace
 
-// The SDL device, or the sink thread when there is none.
+// The SDL device, or the sink where none opens, and the keeper thread that lets either go
+// after a while of silence. The keeper sleeps without a time-out while the output is idle.
 struct AudioMixer::Output {
-    explicit Output(AudioMixer& mixer);
+    Output(AudioMixer& mixer, std::chrono::milliseconds idleGrace);
     ~Output();
-    bool OpenDevice(AudioMixer& mixer);
-    void RunSink(AudioMixer& mixer);
+    void Wake();
+    bool OpenDevice();
+    void CloseDevice();
+    void Keep();
+    void RunSink(std::unique_lock<std::mutex>& lock);
 
+    AudioMixer& mixer;
+    const std::chrono::milliseconds idleGrace;
+    bool audio = false;  // SDL's audio subsystem is up
+    bool hasDevice = false;  // a device opened when the output first started
+    mutable std::mutex guard;
+    std::condition_variable changed;
     SDL_AudioDeviceID device = 0;
-    std::atomic<bool> stopping{false};
-    std::thread sink;
+    bool running = false;
+    std::uint64_t wakes = 0;
+    bool stopping = false;
+    std::thread keeper;
 };
 
-AudioMixer::Output::Output(AudioMixer& mixer)
+AudioMixer::Output::Output(AudioMixer& mixer, std::chrono::milliseconds idleGrace)
+    : mixer(mixer), idleGrace(idleGrace)
 {
-    if (OpenDevice(mixer))
-        return;
-    DebugTrace(L" нет звукового устройства: тихий вывод\n");
-    sink = std::thread([this, &mixer] { RunSink(mixer); });
+    audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    hasDevice = OpenDevice();
+    if (!hasDevice)
+        DebugTrace(L" нет звукового устройства: тихий вывод\n");
+    running = true;
+    keeper = std::thread([this] { Keep(); });
 }
 
 AudioMixer::Output::~Output()
 {
-    if (device != 0) {
-        SDL_CloseAudioDevice(device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        std::lock_guard lock(guard);
+        stopping = true;
     }
-    stopping = true;
-    if (sink.joinable())
-        sink.join();
+    changed.notify_all();
+    keeper.join();
+    CloseDevice();
+    if (audio)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool AudioMixer::Output::OpenDevice(AudioMixer& mixer)
+bool AudioMixer::Output::OpenDevice()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!audio)
         return false;
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(kRate);
@@ -66,36 +84,93 @@ bool AudioMixer::Output::OpenDevice(AudioMixer& mixer)
     wanted.userdata = &mixer;
     SDL_AudioSpec obtained{};
     device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device == 0)
         return false;
-    }
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
-// Consumes as many frames as real time has played, in small steps. With nothing playing
-// it only looks in now and then, so a still screen without a sound card stays idle.
-void AudioMixer::Output::RunSink(AudioMixer& mixer)
+void AudioMixer::Output::CloseDevice()
+{
+    if (device != 0)
+        SDL_CloseAudioDevice(device);
+    device = 0;
+}
+
+// Opened here, on the caller's thread, so that the sound starts at once; a device that
+// no longer opens leaves the sink to play.
+void AudioMixer::Output::Wake()
+{
+    {
+        std::lock_guard lock(guard);
+        ++wakes;
+        if (!running) {
+            if (hasDevice)
+                OpenDevice();
+            running = true;
+        }
+    }
+    changed.notify_all();
+}
+
+void AudioMixer::Output::Keep()
+{
+    std::unique_lock lock(guard);
+    while (!stopping) {
+        if (!running) {
+            changed.wait(lock, [this] { return stopping || running; });
+            continue;
+        }
+        if (device == 0) {
+            RunSink(lock);
+            continue;
+        }
+        // Let go only after a whole grace with nothing playing and no one waking it.
+        const std::uint64_t seen = wakes;
+        changed.wait_for(lock, idleGrace, [this] { return stopping; });
+        if (stopping || wakes != seen)
+            continue;
+        lock.unlock();
+        const bool playing = mixer.IsPlaying();
+        lock.lock();
+        if (!playing && wakes == seen) {
+            CloseDevice();
+            running = false;
+        }
+    }
+}
+
+// Consumes as many frames as real time has played, in small steps, until a grace passes
+// with nothing playing.
+void AudioMixer::Output::RunSink(std::unique_lock<std::mutex>& lock)
 {
     using Clock = std::chrono::steady_clock;
     constexpr std::size_t kStep = kRate / 100;
     std::vector<std::int16_t> discarded(kStep * kChannels);
     const Clock::time_point start = Clock::now();
+    Clock::time_point lastSound = start;
     std::uint64_t consumed = 0;
+    std::uint64_t seen = wakes;
     while (!stopping) {
-        const bool playing = mixer.IsPlaying();
-        std::this_thread::sleep_for(std::chrono::milliseconds(playing ? 5 : 20));
-        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const Clock::time_point now = Clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - start);
         const std::uint64_t due = static_cast<std::uint64_t>(elapsed.count()) * kRate / 1000000;
-        if (!playing && !mixer.IsPlaying()) {
-            consumed = due;
-            continue;
-        }
-        while (consumed < due) {
+        const bool playing = mixer.IsPlaying();
+        while (playing && consumed < due) {
             const std::size_t frames = static_cast<std::size_t>(std::min<std::uint64_t>(due - consumed, kStep));
             mixer.Mix(discarded.data(), frames);
             consumed += frames;
+        }
+        consumed = due;
+        lock.lock();
+        if (playing || wakes != seen) {
+            lastSound = now;
+            seen = wakes;
+        } else if (now - lastSound >= idleGrace) {
+            running = false;
+            return;
         }
     }
 }
@@ -111,8 +186,8 @@ bool AudioMixer::IsPlaying()
     return false;
 }
 
-AudioMixer::AudioMixer(Drive drive)
-    : m_output(drive == Drive::Output ? std::make_unique<Output>(*this) : nullptr)
+AudioMixer::AudioMixer(Drive drive, std::chrono::milliseconds idleGrace)
+    : m_output(drive == Drive::Output ? std::make_unique<Output>(*this, idleGrace) : nullptr)
 {
 }
 
@@ -120,7 +195,21 @@ AudioMixer::~AudioMixer() = default;
 
 bool AudioMixer::HasDevice() const
 {
-    return m_output && m_output->device != 0;
+    return m_output && m_output->hasDevice;
+}
+
+void AudioMixer::Wake()
+{
+    if (m_output)
+        m_output->Wake();
+}
+
+bool AudioMixer::IsRunning() const
+{
+    if (!m_output)
+        return false;
+    std::lock_guard lock(m_output->guard);
+    return m_output->running;
 }
 
 void AudioMixer::Mix(std::int16_t* out, std::size_t frames)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,9 @@ class SoundBuffer;
 // The one audio output, 44,100 Hz stereo 16-bit, mixing every playing SoundBuffer. Where
 // no audio device opens, a silent sink of our own consumes the buffers in real time
 // instead, so that playback still starts, advances and ends on a machine without sound.
+// The output runs only while there is something to play: after `idleGrace` of silence the
+// device is closed (its thread would otherwise wake for every buffer of silence), and Wake
+// opens it again.
 class AudioMixer {
 public:
     static constexpr std::uint32_t kRate = 44100;
@@ -22,13 +26,19 @@ public:
     // measurements and checks of what is mixed).
     enum class Drive { Output, Caller };
 
-    explicit AudioMixer(Drive drive = Drive::Output);
+    explicit AudioMixer(
+        Drive drive = Drive::Output, std::chrono::milliseconds idleGrace = std::chrono::seconds(2));
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
     // False while the silent sink plays instead of a device, or nothing drives the mixer.
     bool HasDevice() const;
+    // Starts the output if it is idle, before a buffer starts playing. Not to be called
+    // with a buffer's guard held: the output mixes under those guards.
+    void Wake();
+    // Whether the device or the sink is running now.
+    bool IsRunning() const;
 
     // Fills `frames` interleaved stereo frames with the sum of the playing buffers,
     // moving their play positions on.

@@ -1,4 +1,5 @@
 #include "media/CSoundSource.h"
+#include "platform/AudioMixer.h"
 #include "media/SoundTestBase.h"
 
 #include <algorithm>
@@ -138,6 +139,34 @@ TEST_F(SoundOutput, WithoutADeviceTheSilentSinkStillEndsSoundsInRealTime)
     ASSERT_TRUE(sounds->PlaySound(second));
     window.Run(*sounds, 300ms);
     EXPECT_TRUE(sounds->StopSound(second));
+}
+
+// A still screen costs nothing for sound: a while after the last sound the device is
+// closed, so its thread no longer wakes for every buffer of silence; the next sound opens
+// it again and is heard whole.
+TEST_F(SoundOutput, TheDeviceClosesWhenAllIsSilentAndTheNextSoundOpensIt)
+{
+    StartOnDisk();
+    AudioMixer& mixer = sounds->Mixer();
+    for (int i = 0; i < 100 && mixer.IsRunning(); ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(mixer.IsRunning()) << "closed within ten seconds of silence";
+    const std::uintmax_t closed = PlayedBytes();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(PlayedBytes(), closed) << "nothing more is written";
+
+    const std::uint32_t id = FromMemory(L"short", ShortTone());
+    Recorder heard;
+    heard.Listen(*sounds->FindStream(id));
+    PlayToEnd(id, heard);
+    ASSERT_EQ(heard.Order(), (Strings{"started", "ended"}));
+    EXPECT_TRUE(mixer.IsRunning());
+    const std::vector<std::int16_t> played = Played();
+    const std::vector<std::int16_t> decoded = DecodeAll(ShortTone());
+    const std::size_t start = FirstSound(played) - FirstSound(decoded);
+    ASSERT_GE(played.size(), start + decoded.size());
+    EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), played.begin() + start))
+        << "the whole sound, from its first frame";
 }
 
 // A decoder waiting on its file (a slow network share) holds up only its own sound: the
