@@ -8,8 +8,6 @@ source_dir=$2
 here=$(dirname "$(realpath "$0")")
 WORK=$(mktemp -d /tmp/pestrol-cmdline.XXXXXX)
 . "$here/../e2e/xsession.sh"
-XVFB_PID= PROGRAM_PID=
-trap 'stop_pid "$PROGRAM_PID"; stop_pid "$XVFB_PID"; rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Runs the program with the arguments; sets rc, out and err.

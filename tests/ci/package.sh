@@ -11,7 +11,6 @@ out=$(realpath -m "${1:-$repo/build/package}")
 results=/var/lib/VESK
 WORK=$(mktemp -d /tmp/pestrol-package.XXXXXX)
 . "$repo/tests/e2e/xsession.sh"
-XVFB_PID= PROGRAM_PID=
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -59,7 +58,6 @@ results_existed=false
 marker=$results/.package-test-$$
 cleanup() {
     stop_pid "$PROGRAM_PID"
-    stop_pid "$XVFB_PID"
     rm -f "$marker"
     # Installed, or removed with its debconf answers still kept.
     case $(dpkg-query -W -f='${db:Status-Status}' pestrol 2>/dev/null) in
@@ -67,7 +65,7 @@ cleanup() {
         *) DEBIAN_FRONTEND=noninteractive dpkg --purge pestrol >/dev/null 2>&1 || true ;;
     esac
     [ "$results_existed" = true ] || rm -rf "$results"
-    rm -rf "$WORK"
+    end_session
 }
 trap cleanup EXIT
 

@@ -16,14 +16,6 @@ WORK=$(mktemp -d /tmp/pestrol-ending.XXXXXX)
 export LANG=C.UTF-8
 . "$here/xsession.sh"
 
-XVFB_PID= PROGRAM_PID=
-cleanup() {
-    stop_pid "$PROGRAM_PID"
-    stop_pid "$XVFB_PID"
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
 fail() {
     echo "FAIL: $*" >&2
     cat "$WORK/program.log" >&2 || true

@@ -14,14 +14,6 @@ WORK=$(mktemp -d /tmp/pestrol-measure.XXXXXX)
 export LANG=C.UTF-8
 . "$here/xsession.sh"
 
-XVFB_PID= PROGRAM_PID=
-cleanup() {
-    stop_pid "$PROGRAM_PID"
-    stop_pid "$XVFB_PID"
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
 cpu_ticks() {
     # utime and stime, fields 14 and 15; the name in field 2 has no spaces here.
     awk '{ print $14 + $15 }' "/proc/$1/stat"

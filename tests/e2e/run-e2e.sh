@@ -20,13 +20,11 @@ WORK=$(mktemp -d /tmp/pestrol-e2e.XXXXXX)
 export LANG=C.UTF-8
 . "$here/xsession.sh"
 
-XVFB_PID= PROGRAM_PID=
 cleanup() {
     stop_pid "$PROGRAM_PID"
-    stop_pid "$XVFB_PID"
     "$cups_script" stop "$WORK/cupsd.state" 2>/dev/null || true
     cp "$WORK/program.log" "$out/program.log" 2>/dev/null || true
-    rm -rf "$WORK"
+    end_session
 }
 trap cleanup EXIT
 

@@ -8,8 +8,7 @@ stage=$(mktemp -d /tmp/pestrol-stage.XXXXXX)
 WORK=$stage/work
 mkdir -p "$WORK"
 . "$here/xsession.sh"
-XVFB_PID= PROGRAM_PID=
-trap 'stop_pid "$PROGRAM_PID"; stop_pid "$XVFB_PID"; rm -rf "$stage"' EXIT
+trap 'end_session; rm -rf "$stage"' EXIT
 
 DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$stage.log"
 cat "$stage.log"; rm -f "$stage.log"

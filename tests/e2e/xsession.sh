@@ -1,6 +1,16 @@
 # Shared by the end-to-end scripts: a private Xvfb, the program started in it, and X input
 # in the program's own 800 x 600 coordinates.
-# Needs: WORK (a temporary folder) set before sourcing.
+# Needs: WORK (a temporary folder) set before sourcing. On exit the session ends what it
+# started and removes WORK; a script with more to undo sets its own EXIT trap and calls
+# end_session from it.
+
+XVFB_PID= PROGRAM_PID=
+end_session() {
+    stop_pid "$PROGRAM_PID"
+    stop_pid "$XVFB_PID"
+    rm -rf "$WORK"
+}
+trap end_session EXIT
 
 SCREEN_W=1024
 SCREEN_H=768

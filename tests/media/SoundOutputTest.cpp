@@ -133,7 +133,7 @@ TEST_F(SoundOutput, WithoutADeviceTheSilentSinkStillEndsSoundsInRealTime)
     ASSERT_EQ(heard.Order(), (Strings{"started", "label", "ended"}));
     const double afterData = heard.First("ended")->at - played - 0.3;
     EXPECT_GE(afterData, 0.5);
-    EXPECT_LE(afterData, 1.0);
+    EXPECT_LE(afterData, 1.0 * kLateness);
 
     const std::uint32_t second = FromMemory(L"long", LongTone());
     ASSERT_TRUE(sounds->PlaySound(second));

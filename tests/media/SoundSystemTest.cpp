@@ -28,10 +28,10 @@ TEST_F(SoundSystem, AShortSoundStartsAtOnceAndEndsAfterItsSilentHalves)
 
     ASSERT_EQ(heard.Order(), (Strings{"started", "ended"}));
     EXPECT_EQ(heard.First("started")->id, id);
-    EXPECT_LT(heard.First("started")->at - played, 0.1);
+    EXPECT_LT(heard.First("started")->at - played, 0.1 * kLateness);
     const double afterData = heard.First("ended")->at - played - 0.3;
     EXPECT_GE(afterData, 0.5);
-    EXPECT_LE(afterData, 1.0);
+    EXPECT_LE(afterData, 1.0 * kLateness);
     EXPECT_FALSE(sounds->FindStream(id)->IsPlaying());
 }
 
@@ -64,7 +64,7 @@ TEST_F(SoundSystem, StopReturnsOnceTheWorkerEndedAndTheEndFollows)
     const double stopped = heard.Now();
     window.Run(*sounds, 500ms, [&] { return heard.Count("ended") > 0; });
     ASSERT_EQ(heard.Order(), (Strings{"started", "ended"}));
-    EXPECT_LT(heard.First("ended")->at - stopped, 0.05) << "posted before StopSound returned";
+    EXPECT_LT(heard.First("ended")->at - stopped, 0.05 * kLateness) << "posted before StopSound returned";
 
     ASSERT_TRUE(sounds->PlaySound(id)) << "a stopped stream plays again";
     window.Run(*sounds, 300ms, [&] { return heard.Count("started") > 1; });
@@ -88,8 +88,8 @@ TEST_F(SoundSystem, LabelsFireOnceEachAtTheirTimes)
     EXPECT_EQ(all[1].time, 2500u);
     EXPECT_EQ(all[2].time, 8960u);
     EXPECT_EQ(all[1].id, id);
-    EXPECT_NEAR(all[1].at - played, 2.5, 0.1);
-    EXPECT_NEAR(all[2].at - played, 8.96, 0.1);
+    EXPECT_NEAR(all[1].at - played, 2.5, 0.1 * kLateness);
+    EXPECT_NEAR(all[2].at - played, 8.96, 0.1 * kLateness);
     EXPECT_EQ(window.TimerCount(), 0u);
 }
 

@@ -16,6 +16,22 @@
 
 namespace pestrol::test {
 
+// How much later than their times a sound's events may come: the sanitizer builds run the
+// decoders and threads several times slower, and their CI machine runs two of them at once.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define PESTROL_SLOW_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PESTROL_SLOW_BUILD 1
+#endif
+#ifdef PESTROL_SLOW_BUILD
+constexpr double kLateness = 4;
+#else
+constexpr double kLateness = 1;
+#endif
+
 // An environment variable set for one test and restored after it.
 class ScopedEnv {
 public:
