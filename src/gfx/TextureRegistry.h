@@ -58,7 +58,7 @@ public:
     void RestoreTexture(TextureIndex index);
     int GetTexturePitch(TextureIndex index);
     // `write` gets the locked pixels of the whole texture, their row pitch in bytes and the
-    // texture's height in rows. The pixel copy is left as it was.
+    // texture's height in rows. What is written is not kept: a lost device loses it.
     void ModifyPixels(
         TextureIndex index, const std::function<void(std::uint8_t*, int, int)>& write);
 
@@ -80,7 +80,7 @@ public:
 protected:
     RenderDevice& Device() { return *m_device; }
     const RenderDevice& Device() const { return *m_device; }
-    // The entry's device texture, re-created from its pixel copy when it was unloaded.
+    // The entry's device texture, made again from its source when it was unloaded.
     DeviceTexture* PrepareTexture(TextureIndex index);
 
 private:
