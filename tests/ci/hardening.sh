@@ -22,23 +22,20 @@ done_step() {
   echo "== hardening: $1 took $((SECONDS - step_start)) s"
 }
 
-step "ASan+UBSan build"
-cmake --preset asan "${launcher[@]}" >/dev/null
-cmake --build --preset asan -j"$jobs"
-done_step "ASan+UBSan build"
+# Builds a preset's targets, then runs its tests, each a timed step.
+build_and_test() {
+  local preset=$1 name=$2
+  step "$name build"
+  cmake --preset "$preset" "${launcher[@]}" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  done_step "$name build"
+  step "$name tests"
+  ctest --preset "$preset" -j"$jobs"
+  done_step "$name tests"
+}
 
-step "ASan+UBSan tests"
-ctest --preset asan -j"$jobs"
-done_step "ASan+UBSan tests"
-
-step "TSan build"
-cmake --preset tsan "${launcher[@]}" >/dev/null
-cmake --build --preset tsan -j"$jobs"
-done_step "TSan build"
-
-step "TSan tests"
-ctest --preset tsan -j"$jobs"
-done_step "TSan tests"
+build_and_test asan "ASan+UBSan"
+build_and_test tsan "TSan"
 
 # Each target starts from its seeds (kept as they are) and keeps what it finds in a work
 # corpus of its own; a crash leaves its input in build-asan/tests/fuzz/crashes/.

@@ -24,12 +24,7 @@ fail() {
 
 report="$WORK/shared/VESK/00517 Тренажер «Пестроль».xls"
 
-start_xvfb
-black=$(screen_hash)
-start_program "$program"
-wait_first_frame "$black" 500 || fail "start-up"
-sleep 1
-xdotool mousemove "$(scaled 400)" "$(scaled 300)"
+open_session "$program" || fail "start-up"
 xdotool type --delay 100 "Lost"
 sleep 0.5
 press Return

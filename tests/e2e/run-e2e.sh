@@ -60,13 +60,7 @@ report="$WORK/shared/VESK/00517 Тренажер «Пестроль».xls"
 CUPS_DIR=$(cat "$WORK/cupsd.state")/printers
 export CUPS_SERVER=$CUPS_DIR/cups.sock
 
-start_xvfb
-black=$(screen_hash)
-start_program "$program"
-wait_first_frame "$black" 500 || fail "start-up"
-sleep 1
-# Keys go to the window under the pointer when there is no window manager.
-xdotool mousemove "$(scaled 400)" "$(scaled 300)"
+open_session "$program" || fail "start-up"
 last_hash=$(screen_hash)
 shot start-screen
 

@@ -54,6 +54,18 @@ start_program() {
     PROGRAM_PID=$!
 }
 
+# A fresh Xvfb with the program (and any further arguments) in it, drawn and settled; the
+# pointer rests on its picture, for keys go to the window under the pointer when there is
+# no window manager. Sets `black`, the empty root. Fails when nothing is drawn.
+open_session() {
+    start_xvfb || return 1
+    black=$(screen_hash)
+    start_program "$@"
+    wait_first_frame "$black" 500 || return 1
+    sleep 1
+    xdotool mousemove "$(scaled 400)" "$(scaled 300)"
+}
+
 screen_hash() {
     xwd -root -silent | md5sum | cut -d' ' -f1
 }

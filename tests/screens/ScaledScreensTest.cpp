@@ -1,4 +1,3 @@
-#include "exercise/App.h"
 #include "gfx/IMResourceManager.h"
 #include "gfx/OutputImage.h"
 #include "gui/IMStaticPictureBase.h"
@@ -80,10 +79,7 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        const pestrol::App exercise; // only for its texts
-        m_app->SetDescription(exercise.Description());
-        m_app->ShowStartScreen();
-        Pass();
+        ShowExerciseStartScreen();
         ShowOnDisplay(Handle(), GetParam().size);
         m_box = Letterbox::Of(GetParam().size);
         m_description = WrappedCaption(TopScreen());

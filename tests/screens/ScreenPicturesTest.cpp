@@ -1,4 +1,3 @@
-#include "exercise/App.h"
 #include "gfx/IMResourceManager.h"
 #include "screens/ScreenTestSupport.h"
 
@@ -14,10 +13,7 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        const pestrol::App exercise; // only for its texts
-        m_app->SetDescription(exercise.Description());
-        m_app->ShowStartScreen();
-        Pass();
+        ShowExerciseStartScreen();
     }
     Colour PixelAt(std::int32_t x, std::int32_t y)
     {

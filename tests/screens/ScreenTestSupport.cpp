@@ -1,5 +1,6 @@
 #include "screens/ScreenTestSupport.h"
 
+#include "exercise/App.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/IMResourceManager.h"
 
@@ -137,6 +138,14 @@ IMDialog* ScreensTest::TopScreen() const
 {
     const std::vector<IMDialog*> screens = DialogsIn(0);
     return screens.empty() ? nullptr : screens.back();
+}
+
+void ScreensTest::ShowExerciseStartScreen()
+{
+    const pestrol::App exercise; // only for its texts
+    m_app->SetDescription(exercise.Description());
+    m_app->ShowStartScreen();
+    Pass();
 }
 
 void ScreensTest::RunToEndScreen(const std::wstring& name, bool clickStart)

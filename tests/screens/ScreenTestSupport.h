@@ -52,6 +52,8 @@ protected:
     // The first child of that kind, searched depth first.
     template <class C> static C* Find(IMDialog* dialog);
 
+    // The start screen with the exercise's own description, after one pass.
+    void ShowExerciseStartScreen();
     // From the start screen through Enter (or Start), the instruction (Esc) and a solved
     // exercise to the end screen.
     void RunToEndScreen(const std::wstring& name, bool clickStart = false);
