@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gfx/IMResourceManager.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
-#include "platform/FontEngine.h"
-#include "platform/GlyphRasteriser.h"
+#include "platform/text/FontEngine.h"
+#include "platform/text/GlyphRasteriser.h"
 
 #include <benchmark/benchmark.h>
 

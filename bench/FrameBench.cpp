@@ -3,7 +3,7 @@
 #include "exercise/App.h"
 #include "gfx/IMResourceManager.h"
 #include "gui/IMStaticPictureBase.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // What a still screen costs: CPU seconds per wall second of the real message loop, beside
 // a loop that wakes every millisecond, on the same video driver.
 #include "gui/IMWindow.h"
-#include "platform/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

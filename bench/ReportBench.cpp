@@ -1,5 +1,5 @@
 #include "exercise/Appearance.h"
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "report/SpreadsheetReport.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "media/CSoundSource.h"
-#include "platform/AudioMixer.h"
-#include "platform/SoundBuffer.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundBuffer.h"
 
 #include "OggTone.h"
 

@@ -1,6 +1,6 @@
 #include "BenchScreen.h"
 #include "media/IMTheoraView.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <benchmark/benchmark.h>
 

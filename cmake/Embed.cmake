@@ -53,7 +53,7 @@ function(pestrol_embed target)
   endif()
   file(CONFIGURE OUTPUT "${out}/table.cpp" CONTENT
 "// Made by the build from ${ARG_MANIFEST}.
-#include \"platform/ResourceLibrary.h\"
+#include \"platform/resources/ResourceLibrary.h\"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 namespace pestrol {
 // The fixture table of tests/platform/fixtures/resources.txt.

@@ -5,7 +5,7 @@
 // The instruction's background picture is made with it.
 #include "exercise/App.h"
 #include "gfx/IMResourceManager.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <png.h>
 

@@ -1,9 +1,9 @@
 // glyphstrip OUTPUT.png [TEXT]
 // Draws a line of text in the sizes and styles the screens use, glyph by glyph through the
 // program's own font engine and rasteriser, into a PNG for looking at.
-#include "platform/FontEngine.h"
-#include "platform/GlyphRasteriser.h"
-#include "platform/Utf8.h"
+#include "platform/text/FontEngine.h"
+#include "platform/text/GlyphRasteriser.h"
+#include "platform/base/Utf8.h"
 
 #include <png.h>
 

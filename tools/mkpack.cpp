@@ -1,6 +1,6 @@
 // mkpack OUTPUT NUMBER=FILE ...
 // Makes the resource pack that the program searches for numbered resources it lacks.
-#include "platform/ResourcePack.h"
+#include "platform/resources/ResourcePack.h"
 
 #include <cstdio>
 #include <fstream>

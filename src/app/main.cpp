@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 #include "exercise/App.h"
-#include "platform/DebugTrace.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/base/DebugTrace.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <cstdio>
 #include <exception>

@@ -3,7 +3,7 @@
 #include "exercise/BlinkingHighlight.h"
 #include "exercise/ControlPanel.h"
 #include "gfx/IMResourceManager.h"
-#include "platform/DebugTrace.h"
+#include "platform/base/DebugTrace.h"
 
 #include <boost/bind/bind.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/Colour.h"
-#include "platform/Random.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Colour.h"
+#include "platform/base/Random.h"
 
 #include <array>
 #include <concepts>

@@ -1,9 +1,9 @@
 #include "gfx/GlyphCache.h"
 
-#include "platform/DebugTrace.h"
-#include "platform/FontEngine.h"
-#include "platform/GlyphRasteriser.h"
-#include "platform/Utf8.h"
+#include "platform/base/DebugTrace.h"
+#include "platform/text/FontEngine.h"
+#include "platform/text/GlyphRasteriser.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gfx/ImageDecoder.h"
-#include "platform/Colour.h"
-#include "platform/FontFace.h"
-#include "platform/Rect.h"
+#include "platform/base/Colour.h"
+#include "platform/text/FontFace.h"
+#include "platform/base/Rect.h"
 
 #include <cstdint>
 #include <memory>

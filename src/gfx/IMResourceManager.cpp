@@ -2,9 +2,9 @@
 
 #include "gfx/DefaultSkin.h"
 #include "gfx/GlyphCache.h"
-#include "platform/Clock.h"
-#include "platform/DebugTrace.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugTrace.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,8 +2,8 @@
 
 #include "gfx/TextureRegistry.h"
 #include "media/CSoundSystem.h"
-#include "platform/Colour.h"
-#include "platform/Rect.h"
+#include "platform/base/Colour.h"
+#include "platform/base/Rect.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "gfx/IMTextView.h"
 
 #include "gfx/IMResourceManager.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "gfx/IMView.h"
 #include "gfx/TextureRegistry.h"
-#include "platform/Colour.h"
+#include "platform/base/Colour.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Colour.h"
-#include "platform/Rect.h"
+#include "platform/base/Colour.h"
+#include "platform/base/Rect.h"
 
 #include <cstdint>
 #include <optional>

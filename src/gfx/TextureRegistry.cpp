@@ -2,9 +2,9 @@
 
 #include "gfx/ImageScale.h"
 
-#include "platform/DebugTrace.h"
-#include "platform/ResourceLibrary.h"
-#include "platform/Utf8.h"
+#include "platform/base/DebugTrace.h"
+#include "platform/resources/ResourceLibrary.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

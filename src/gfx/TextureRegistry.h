@@ -1,10 +1,10 @@
 #pragma once
 
 #include "gfx/ImageDecoder.h"
-#include "platform/Colour.h"
-#include "platform/Rect.h"
-#include "platform/RenderDevice.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/base/Colour.h"
+#include "platform/base/Rect.h"
+#include "platform/window/RenderDevice.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <cstdint>
 #include <functional>

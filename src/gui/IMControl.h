@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/IMEvent.h"
-#include "platform/Rect.h"
+#include "platform/base/Rect.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "gfx/IMView.h"
 #include "gui/IMViewControl.h"
-#include "platform/Colour.h"
+#include "platform/base/Colour.h"
 
 #include <map>
 #include <optional>

@@ -3,10 +3,10 @@
 #include "gfx/IMResourceManager.h"
 #include "gfx/ImageDecoder.h"
 #include "gui/IMLoopPace.h"
-#include "platform/Clock.h"
-#include "platform/DebugTrace.h"
-#include "platform/NativeWindow.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugTrace.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "gui/IMDialogBase.h"
 #include "gui/IMTimerHost.h"
-#include "platform/RegisteredMessages.h"
+#include "platform/window/RegisteredMessages.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "gui/IMTimerHost.h"
 #include "media/CSoundSource.h"
 #include "media/CSoundSystem.h"
-#include "platform/AudioMixer.h"
-#include "platform/DebugTrace.h"
-#include "platform/RegisteredMessages.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/base/DebugTrace.h"
+#include "platform/window/RegisteredMessages.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AutoResetEvent.h"
-#include "platform/SoundBuffer.h"
+#include "platform/base/AutoResetEvent.h"
+#include "platform/audio/SoundBuffer.h"
 
 #include <boost/signals2/signal.hpp>
 

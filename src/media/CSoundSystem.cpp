@@ -1,8 +1,8 @@
 #include "media/CSoundSystem.h"
 
 #include "media/CSoundSource.h"
-#include "platform/AudioMixer.h"
-#include "platform/RegisteredMessages.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/window/RegisteredMessages.h"
 
 namespace pestrol {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/CSoundStream.h"
-#include "platform/Messages.h"
+#include "platform/window/Messages.h"
 
 #include <cstdint>
 #include <map>

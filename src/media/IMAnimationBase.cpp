@@ -1,9 +1,9 @@
 #include "media/IMAnimationBase.h"
 
 #include "gui/IMLoopPace.h"
-#include "platform/Clock.h"
-#include "platform/DebugTrace.h"
-#include "platform/Utf8.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugTrace.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include "gfx/IMTextureView.h"
 #include "media/IMAnimationView.h"
-#include "platform/AutoResetEvent.h"
+#include "platform/base/AutoResetEvent.h"
 
 #include <cstddef>
 #include <cstdint>

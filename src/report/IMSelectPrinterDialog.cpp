@@ -1,7 +1,7 @@
 #include "report/IMSelectPrinterDialog.h"
 
 #include "gui/IMList.h"
-#include "platform/Printers.h"
+#include "platform/print/Printers.h"
 #include "report/ReportPrinter.h"
 #include "screens/ScreenParts.h"
 

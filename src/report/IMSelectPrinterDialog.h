@@ -3,7 +3,7 @@
 #include "gui/IMButtonBase.h"
 #include "gui/IMDialogBase.h"
 #include "gui/IMStaticPictureBase.h"
-#include "platform/PrinterDevice.h"
+#include "platform/print/PrinterDevice.h"
 
 #include <memory>
 

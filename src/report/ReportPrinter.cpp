@@ -1,6 +1,6 @@
 #include "report/ReportPrinter.h"
 
-#include "platform/Printers.h"
+#include "platform/print/Printers.h"
 #include "report/ReportXml.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PrinterDevice.h"
+#include "platform/print/PrinterDevice.h"
 #include "report/SpreadsheetReport.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "screens/CreditsScreen.h"
 
 #include "gui/IMButtonBase.h"
-#include "platform/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 #include "screens/ScreenParts.h"
 
 #include <boost/bind/bind.hpp>

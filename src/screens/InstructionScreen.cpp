@@ -2,7 +2,7 @@
 
 #include "gfx/IMResourceManager.h"
 #include "gui/IMWindow.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 #include "screens/ScreenParts.h"
 
 #include <boost/bind/bind.hpp>

@@ -1,9 +1,9 @@
 #include "screens/PraiseScreen.h"
 
 #include "gfx/IMResourceManager.h"
-#include "platform/DebugTrace.h"
-#include "platform/ResourceLibrary.h"
-#include "platform/Utf8.h"
+#include "platform/base/DebugTrace.h"
+#include "platform/resources/ResourceLibrary.h"
+#include "platform/base/Utf8.h"
 
 #include <optional>
 #include <span>

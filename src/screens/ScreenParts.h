@@ -2,7 +2,7 @@
 
 #include "gui/IMDialogBase.h"
 #include "gui/IMStaticPictureBase.h"
-#include "platform/Colour.h"
+#include "platform/base/Colour.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // The figure's pictures as the program carries them: decodable, at their canvas size, with
 // alpha, tintable where they must take a colour, and drawn so that the layers fit together.
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,7 +1,7 @@
 // The pictures as the program itself decodes them: a background chunk in a file would make
 // every transparent pixel of a layer opaque.
 #include "gfx/ImageDecoder.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The program's decoder composites onto a bKGD background and corrects for gAMA, as the
 // images it was made for carry neither; a picture with either would not show as drawn
 // (a bKGD turns every transparent pixel opaque).
-#include "platform/ResourceLibrary.h"
-#include "platform/Utf8.h"
+#include "platform/resources/ResourceLibrary.h"
+#include "platform/base/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // pictures at the sizes their places need, the sounds decodable in the formats and lengths the
 // screens count on, and the praise videos decodable by the player's Theora interface.
 #include "assets/DefaultSkin.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <gtest/gtest.h>
 

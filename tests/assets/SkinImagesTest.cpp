@@ -2,7 +2,7 @@
 // embedded: every one present, in registration order, of the size and pixel format the
 // toolkit lays out with, and without chunks that would make the decoder change colours.
 #include "assets/DefaultSkin.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <gtest/gtest.h>
 

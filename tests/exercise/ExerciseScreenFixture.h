@@ -2,7 +2,7 @@
 
 #include "exercise/App.h"
 #include "exercise/ControlPanel.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <gtest/gtest.h>
 

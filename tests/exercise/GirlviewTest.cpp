@@ -1,8 +1,8 @@
 #include "exercise/girlview.h"
 #include "gfx/GfxTestSupport.h"
 #include "gui/IMDialogBase.h"
-#include "platform/ResourceLibrary.h"
-#include "platform/Utf8.h"
+#include "platform/resources/ResourceLibrary.h"
+#include "platform/base/Utf8.h"
 
 #include <map>
 #include <string>

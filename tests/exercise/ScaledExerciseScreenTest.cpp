@@ -2,7 +2,7 @@
 #include "gfx/IMResourceManager.h"
 #include "gfx/OutputImage.h"
 #include "gui/IMWindow.h"
-#include "platform/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 
 #include <SDL.h>
 

@@ -4,7 +4,7 @@
 #include "OggTone.h"
 #include "TheoraEncoder.h"
 #include "gfx/GfxTestSupport.h"
-#include "platform/ResourcePack.h"
+#include "platform/resources/ResourcePack.h"
 #include "report/SpreadsheetReport.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A resource pack beside the executable, looked up the way the program looks up numbered
 // resources the executable lacks.
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RenderDevice.h"
+#include "platform/window/RenderDevice.h"
 
 #include <memory>
 #include <new>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gfx/IMResourceManager.h"
-#include "platform/Colour.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/base/Colour.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <gtest/gtest.h>
 

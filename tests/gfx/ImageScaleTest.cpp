@@ -1,5 +1,5 @@
 #include "gfx/ImageScale.h"
-#include "platform/Rect.h"
+#include "platform/base/Rect.h"
 
 #include <gtest/gtest.h>
 

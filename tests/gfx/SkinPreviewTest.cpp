@@ -1,8 +1,8 @@
 #include "gfx/DefaultSkin.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/IMTextView.h"
-#include "platform/ResourceLibrary.h"
-#include "platform/Utf8.h"
+#include "platform/resources/ResourceLibrary.h"
+#include "platform/base/Utf8.h"
 
 #include <SDL.h>
 

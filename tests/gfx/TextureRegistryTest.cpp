@@ -1,7 +1,7 @@
 #include "gfx/FakeRenderDevice.h"
 #include "gfx/GfxTestSupport.h"
-#include "platform/ResourcePack.h"
-#include "platform/Utf8.h"
+#include "platform/resources/ResourcePack.h"
+#include "platform/base/Utf8.h"
 
 #include "TestResources.h"
 

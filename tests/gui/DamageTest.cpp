@@ -3,8 +3,8 @@
 #include "gui/IMButtonBase.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMWindow.h"
-#include "platform/NativeWindow.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/resources/ResourceLibrary.h"
 #include "TestResources.h"
 
 #include <SDL.h>

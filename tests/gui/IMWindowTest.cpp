@@ -1,8 +1,8 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/WindowTestSupport.h"
 #include "gui/IMWindow.h"
-#include "platform/NativeWindow.h"
-#include "platform/RegisteredMessages.h"
+#include "platform/window/NativeWindow.h"
+#include "platform/window/RegisteredMessages.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "gui/WindowTestSupport.h"
 
 #include "gfx/IMResourceManager.h"
-#include "platform/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 
 #include <cstring>
 #include <thread>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/IMWindow.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

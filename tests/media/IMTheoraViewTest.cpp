@@ -6,7 +6,7 @@
 #include "gui/IMLoopPace.h"
 #include "media/IMAnimationBase.h"
 #include "media/VideoClips.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "media/SoundHarness.h"
 
-#include "platform/RegisteredMessages.h"
+#include "platform/window/RegisteredMessages.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 #include "media/CSoundSource.h"
-#include "platform/AudioMixer.h"
+#include "platform/audio/AudioMixer.h"
 #include "media/SoundTestBase.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "media/CSoundSource.h"
 #include "media/SoundTestBase.h"
-#include "platform/RegisteredMessages.h"
+#include "platform/window/RegisteredMessages.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "media/SoundTestBase.h"
 
-#include "platform/ResourcePack.h"
+#include "platform/resources/ResourcePack.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 #include "media/CSoundSystem.h"
 #include "media/SoundFixtures.h"
 #include "media/SoundHarness.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <gtest/gtest.h>
 

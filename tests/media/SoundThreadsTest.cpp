@@ -1,6 +1,6 @@
 #include "media/SoundTestBase.h"
-#include "platform/AudioMixer.h"
-#include "platform/RegisteredMessages.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/window/RegisteredMessages.h"
 
 #include "media/CSoundSource.h"
 

@@ -1,7 +1,7 @@
 #include "media/VideoClips.h"
 
 #include "TheoraEncoder.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 
 #include <ogg/ogg.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Colour.h"
+#include "platform/base/Colour.h"
 
 #include <cstdint>
 #include <span>

@@ -2,8 +2,8 @@
 #include "report/ReportPrinter.h"
 #include "report/ReportTestSupport.h"
 
-#include "platform/Printers.h"
-#include "platform/Utf8.h"
+#include "platform/print/Printers.h"
+#include "platform/base/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "screens/CreditsScreen.h"
-#include "platform/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 #include "screens/ExitMenu.h"
 #include "screens/ScreenTestSupport.h"
 

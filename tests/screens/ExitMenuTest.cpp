@@ -1,6 +1,6 @@
 #include "screens/ExitMenu.h"
 #include "gui/IMEditBar.h"
-#include "platform/NativeWindow.h"
+#include "platform/window/NativeWindow.h"
 #include "screens/ScreenTestSupport.h"
 
 namespace pestrol::test {

@@ -1,9 +1,9 @@
 #include "gfx/IMResourceManager.h"
 #include "gfx/OutputImage.h"
 #include "gui/IMStaticPictureBase.h"
-#include "platform/FontEngine.h"
-#include "platform/GlyphRasteriser.h"
-#include "platform/Utf8.h"
+#include "platform/text/FontEngine.h"
+#include "platform/text/GlyphRasteriser.h"
+#include "platform/base/Utf8.h"
 #include "screens/ScreenParts.h"
 #include "screens/ScreenTestSupport.h"
 

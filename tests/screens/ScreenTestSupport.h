@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IMApp.h"
-#include "platform/ResourceLibrary.h"
+#include "platform/resources/ResourceLibrary.h"
 #include "report/ReportTestSupport.h"
 
 #include <SDL.h>
