@@ -1,6 +1,6 @@
 #include "media/CSoundSource.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -1,6 +1,6 @@
 #include "report/PendingRows.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "report/ReportFile.h"
 
 #include <boost/crc.hpp>

@@ -1,6 +1,6 @@
 #include "report/ReportFolder.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "report/ReportFile.h"
 
 #include <cstdlib>

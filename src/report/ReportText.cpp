@@ -1,6 +1,6 @@
 #include "report/ReportText.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "report/ReportXml.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>

@@ -1,6 +1,6 @@
 #include "report/ResultsRecord.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
 #include "report/ReportText.h"

@@ -1,6 +1,6 @@
 #include "report/WorkbookText.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "report/ReportText.h"
 #include "report/ReportXml.h"
 

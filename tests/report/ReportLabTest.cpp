@@ -1,6 +1,6 @@
 #include "report/ReportTestSupport.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <gtest/gtest.h>
 

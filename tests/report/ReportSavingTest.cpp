@@ -1,7 +1,7 @@
 #include "report/ReportTestSupport.h"
 #include "report/SpreadsheetReport.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <gtest/gtest.h>
 

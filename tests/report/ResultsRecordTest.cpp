@@ -3,7 +3,7 @@
 #include "report/ResultsRecord.h"
 
 #include "exercise/Appearance.h"
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <gtest/gtest.h>
 

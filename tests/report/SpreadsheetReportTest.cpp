@@ -2,7 +2,7 @@
 #include "report/ReportText.h"
 #include "report/SpreadsheetReport.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "report/SpreadsheetReport.h"
 #include "report/WorkbookText.h"
 
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <gtest/gtest.h>
 
