@@ -2,7 +2,7 @@
 #include "gui/IMCRButtons.h"
 #include "gui/IMScroll.h"
 #include "gui/IMSlider.h"
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "exercise/ExerciseScreenFixture.h"
 #include "gfx/GfxTestSupport.h"
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 
 namespace pestrol::test {
 namespace {

@@ -7,7 +7,7 @@
 //
 // The report is "lab.xls" in $PESTROL_SHARED_DIR/VESK. Prints what it did and how long the
 // end took, in milliseconds.
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
 #include "report/ResultsRecord.h"

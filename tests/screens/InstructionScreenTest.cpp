@@ -1,5 +1,5 @@
 #include "gfx/IMResourceManager.h"
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "screens/ScreenTestSupport.h"
 
 namespace pestrol::test {

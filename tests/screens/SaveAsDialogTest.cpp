@@ -1,6 +1,6 @@
 #include "gui/IMEditBar.h"
 #include "gui/IMTextEdit.h"
-#include "platform/Utf8.h"
+#include "platform/base/Utf8.h"
 #include "report/IMSaveAsDialog.h"
 #include "screens/ScreenTestSupport.h"
 
