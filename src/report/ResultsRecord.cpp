@@ -1,6 +1,7 @@
 #include "report/ResultsRecord.h"
 
 #include "platform/base/Utf8.h"
+#include "report/AttemptLabels.h"
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
 #include "report/ReportText.h"
@@ -13,9 +14,6 @@ namespace pestrol {
 
 namespace {
 
-constexpr const wchar_t* kStartLabel = L"Время начала работы с упражнением";
-constexpr const wchar_t* kCountLabel = L"Количество дополнительных вызовов инструкций";
-constexpr const wchar_t* kTotalLabel = L"Общее время работы с упражнением. с.";
 constexpr const wchar_t* kString = L"String";
 constexpr const wchar_t* kNumber = L"Number";
 

@@ -3,6 +3,7 @@
 #include "platform/base/Utf8.h"
 #include "report/ReportText.h"
 #include "report/ReportXml.h"
+#include "report/XmlText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,100 +15,13 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// UTF-8 without overlong forms or surrogates, and no control character XML refuses.
-bool IsXmlUtf8(std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                return false;
-            ++p;
-            continue;
-        }
-        const int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? (c <= 0xEF ? 2 : -1) : c >= 0xC2 ? 1 : -1;
-        if (extra < 0 || end - p <= extra)
-            return false;
-        std::uint32_t code = c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[k] & 0x3F);
-        }
-        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code < 0xE000)))
-            || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
-void AppendEscaped(std::string& out, std::string_view text, bool attribute)
-{
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        case '\r': out += "&#xD;"; break;
-        case '\n':
-            out += attribute ? "&#xA;" : "\n";
-            break;
-        case '\t':
-            out += attribute ? "&#x9;" : "\t";
-            break;
-        default: out += c;
-        }
-    }
-}
-
 void AppendCell(std::string& out, const std::wstring& type, const std::wstring& text)
 {
     out += "<Cell><Data ss:Type=\"";
-    AppendEscaped(out, ToUtf8(ReportText(type)), true);
+    AppendXmlEscaped(out, ToUtf8(ReportText(type)), true);
     out += "\">";
-    AppendEscaped(out, ToUtf8(ReportText(text)), false);
+    AppendXmlEscaped(out, ToUtf8(ReportText(text)), false);
     out += "</Data></Cell>";
-}
-
-// The value of a character or entity reference ("amp", "#x41"), or nullopt.
-std::optional<std::uint32_t> Reference(std::string_view name)
-{
-    static constexpr std::pair<std::string_view, char> kNamed[] = {
-        { "amp", '&' }, { "lt", '<' }, { "gt", '>' }, { "quot", '"' }, { "apos", '\'' } };
-    for (const auto& [entity, c] : kNamed) {
-        if (name == entity)
-            return static_cast<std::uint32_t>(c);
-    }
-    if (name.size() < 2 || name[0] != '#')
-        return std::nullopt;
-    const bool hex = name[1] == 'x';
-    std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 8)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        const int d = c >= '0' && c <= '9' ? c - '0'
-            : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0)
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-    }
-    const bool xmlChar = value == 0x9 || value == 0xA || value == 0xD
-        || (value >= 0x20 && value <= 0xD7FF) || (value >= 0xE000 && value <= 0xFFFD)
-        || (value >= 0x10000 && value <= 0x10FFFF);
-    return xmlChar ? std::optional(value) : std::nullopt;
 }
 
 }  // namespace
@@ -160,22 +74,12 @@ private:
         const std::size_t end = lt ? static_cast<const char*>(lt) - t_.data() : t_.size();
         const std::string_view text = t_.substr(i_, end - i_);
         if (stack_.empty()) {
-            if (!std::all_of(text.begin(), text.end(), IsSpace))
+            if (!std::all_of(text.begin(), text.end(), IsXmlSpace))
                 return Bad("text outside the root element");
-        } else if (!CheckReferences(text)) {
+        } else if (!HasOnlyGoodReferences(text)) {
             return Bad("a bad reference");
         }
         i_ = end;
-    }
-
-    bool CheckReferences(std::string_view text)
-    {
-        for (auto amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
-            const auto semi = text.find(';', amp);
-            if (semi == std::string_view::npos || !Reference(text.substr(amp + 1, semi - amp - 1)))
-                return false;
-        }
-        return true;
     }
 
     void Markup()
@@ -208,7 +112,7 @@ private:
     std::string_view Name()
     {
         const std::size_t start = i_;
-        while (i_ < t_.size() && !IsSpace(t_[i_]) && t_[i_] != '>' && t_[i_] != '/' && t_[i_] != '='
+        while (i_ < t_.size() && !IsXmlSpace(t_[i_]) && t_[i_] != '>' && t_[i_] != '/' && t_[i_] != '='
             && t_[i_] != '<')
             ++i_;
         return t_.substr(start, i_ - start);
@@ -216,7 +120,7 @@ private:
 
     void SkipSpace()
     {
-        while (i_ < t_.size() && IsSpace(t_[i_]))
+        while (i_ < t_.size() && IsXmlSpace(t_[i_]))
             ++i_;
     }
 
@@ -248,24 +152,6 @@ private:
             out_.sheets_.back().tableClose = open;
             tableDepth_ = 0;
         }
-    }
-
-    // An attribute's value with its references resolved and its white space normalised, as
-    // a parser reports it.
-    std::string AttributeValue(std::string_view raw)
-    {
-        std::string value;
-        for (std::size_t k = 0; k < raw.size(); ++k) {
-            if (raw[k] == '&') {
-                const auto semi = raw.find(';', k);
-                const auto code = *Reference(raw.substr(k + 1, semi - k - 1));
-                value += ToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
-                k = semi;
-            } else {
-                value += IsSpace(raw[k]) ? ' ' : raw[k];
-            }
-        }
-        return value;
     }
 
     void StartTag()
@@ -302,10 +188,10 @@ private:
             if (close == std::string_view::npos)
                 return Bad("an unquoted or unended attribute value");
             const std::string_view raw = t_.substr(i_ + 1, close - i_ - 1);
-            if (raw.find('<') != std::string_view::npos || !CheckReferences(raw))
+            if (raw.find('<') != std::string_view::npos || !HasOnlyGoodReferences(raw))
                 return Bad("a bad attribute value");
             if (name == "Worksheet" && attribute == "ss:Name")
-                sheetName = AttributeValue(raw);
+                sheetName = XmlUnescaped(raw, XmlPlace::Attribute);
             i_ = close + 1;
         }
         if (!selfClosed && stack_.size() >= std::size_t(kMaxReportDepth))
@@ -389,6 +275,12 @@ std::string_view WorkbookText::SheetText(const std::string& name) const
     return sheet ? text_.substr(sheet->open, sheet->end - sheet->open) : std::string_view();
 }
 
+std::string_view WorkbookText::SheetText(std::size_t index) const
+{
+    const Sheet& sheet = sheets_.at(index);
+    return text_.substr(sheet.open, sheet.end - sheet.open);
+}
+
 std::string RowText(const std::optional<ReportRow>& row)
 {
     if (!row)
@@ -403,7 +295,7 @@ std::string RowText(const std::optional<ReportRow>& row)
 std::string NewSheetOpening(const std::string& sheetName)
 {
     std::string out = "<Worksheet ss:Name=\"";
-    AppendEscaped(out, sheetName, true);
+    AppendXmlEscaped(out, sheetName, true);
     out += "\"><Table><Column ss:AutoFitWidth=\"0\" ss:Width=\"240\"/>"
            "<Column ss:AutoFitWidth=\"0\" ss:Width=\"96\"/>";
     return out;

@@ -37,6 +37,8 @@ public:
 
     // The named worksheet's element, or an empty view.
     std::string_view SheetText(const std::string& name) const;
+    // The element of the worksheet at this place in SheetNames.
+    std::string_view SheetText(std::size_t index) const;
 
 private:
     struct Sheet {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pestrol {
+
+// The rules of XML 1.0 text that the report's scan, its reader and its writer share.
+
+bool IsXmlSpace(char c);
+bool IsXmlChar(char32_t c);
+
+// UTF-8 without overlong forms or surrogates, and no control character XML refuses.
+bool IsXmlUtf8(std::string_view text);
+
+// The character a reference names ("amp", "#x41"), or nullopt when it names none XML takes.
+std::optional<std::uint32_t> XmlReference(std::string_view name);
+
+// Whether every "&" in the text starts a reference XmlReference takes.
+bool HasOnlyGoodReferences(std::string_view text);
+
+enum class XmlPlace { Content, Attribute, CharacterData };
+
+// Text as a parser reports it: line ends made "\n"; references resolved except in a CDATA
+// section (a reference that names no character is kept as it stands); and in an attribute
+// every white space character made a space.
+std::string XmlUnescaped(std::string_view raw, XmlPlace place);
+
+// Text escaped as the XML library's serializer escapes it, in an attribute or in content.
+void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute);
+
+}  // namespace pestrol
