@@ -1,0 +1,264 @@
+#include "overview/ClassReader.h"
+
+#include "overview/SheetAttempts.h"
+#include "platform/base/Utf8.h"
+#include "report/MergeJournal.h"
+#include "report/PendingRows.h"
+#include "report/ReportFile.h"
+#include "report/ReportText.h"
+#include "report/WorkbookReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pestrol {
+namespace {
+
+// Files that change again and again while they are read are taken as read after this many tries.
+constexpr int kReadTries = 5;
+
+FileStamp StampOfInfo(const struct stat& info)
+{
+    return { static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+        static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, true };
+}
+
+// An open descriptor, closed with the object.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The pending-rows files of a report's runs, by name, sorted: run ids sort by start.
+std::vector<std::string> PendingFiles(int folder)
+{
+    std::vector<std::string> names;
+    const int copy = ::dup(folder);
+    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (listing == nullptr) {
+        if (copy >= 0)
+            ::close(copy);
+        return names;
+    }
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() > kPendingSuffix.size() && name.ends_with(kPendingSuffix))
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether the run that writes the file still lives: it holds a lock on it. Asked without
+// taking a lock, so that a merge never finds the file held by the overview.
+bool RunAlive(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while (bytes.size() < kMaxReportBytes
+        && ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+        bytes.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    return bytes;
+}
+
+// One worksheet's rows as the report and the runs' rows not merged into it give them, and
+// whether a living run still adds to it.
+struct SheetRowsSoFar {
+    std::wstring name;
+    std::vector<std::optional<ReportRow>> rows;
+    bool live = false;
+};
+
+class ReportReading {
+public:
+    ReportReading(const std::string& path, const CivilDate& today, ClassData& data)
+        : m_path(path)
+        , m_source(FromUtf8(path))
+        , m_today(today)
+        , m_data(data)
+    {
+    }
+
+    void Read()
+    {
+        const auto text = ReadText();
+        if (text && !text->empty())
+            TakeWorkbook(*text);
+        AddPendingRows(text.value_or(std::string()));
+        for (const SheetRowsSoFar& sheet : m_sheets)
+            AddSheet(sheet);
+    }
+
+private:
+    void Problem(const std::wstring& what) { m_data.problems.push_back({ m_source, what }); }
+
+    std::optional<std::string> ReadText()
+    {
+        ReportFileContents contents = ReadReportFile(m_path);
+        if (contents.status == ReportFileContents::Status::Missing)
+            return std::string();
+        if (contents.status == ReportFileContents::Status::Unusable) {
+            Problem(L"файл не читается: " + FromUtf8(contents.error));
+            return std::nullopt;
+        }
+        return std::move(contents.bytes);
+    }
+
+    void TakeWorkbook(const std::string& text)
+    {
+        if (const auto foreign = ForeignFormat(text)) {
+            Problem(*foreign);
+            return;
+        }
+        std::string error;
+        const auto sheets = ReadWorkbook(text, error);
+        if (!sheets) {
+            Problem(L"файл пропущен: это не таблица XML 2003 (" + FromUtf8(error) + L")");
+            return;
+        }
+        for (const WorkbookSheet& sheet : *sheets)
+            m_sheets.push_back({ sheet.name, sheet.rows, false });
+    }
+
+    SheetRowsSoFar& SheetFor(const std::wstring& pupil)
+    {
+        std::vector<std::string> names;
+        for (const SheetRowsSoFar& sheet : m_sheets)
+            names.push_back(ToUtf8(sheet.name));
+        const std::wstring name = FromUtf8(SheetNameAmong(pupil, names));
+        for (SheetRowsSoFar& sheet : m_sheets)
+            if (sheet.name == name)
+                return sheet;
+        m_sheets.push_back({ name, {}, false });
+        return m_sheets.back();
+    }
+
+    // The rows of every run that the report does not hold yet, below the worksheet's rows,
+    // where the next merge will put them; a row a merge has taken meanwhile is not read twice.
+    void AddPendingRows(const std::string& reportText)
+    {
+        Descriptor folder { OpenPendingFolder(m_path, false) };
+        if (folder.fd < 0)
+            return;
+        const MergedRuns merged = MergeJournal::Load(folder.fd).MergedInto(FingerprintOf(reportText));
+        for (const std::string& name : PendingFiles(folder.fd)) {
+            Descriptor file { OpenRegularAt(folder.fd, name, O_RDONLY, false) };
+            if (file.fd < 0)
+                continue;
+            const std::string runId = name.substr(0, name.size() - kPendingSuffix.size());
+            const auto found = merged.find(runId);
+            const std::uint64_t mergedUpTo = found == merged.end() ? 0 : found->second;
+            const bool alive = RunAlive(file.fd);
+            for (const PendingRecord& record : DecodePendingRecords(ReadAll(file.fd))) {
+                SheetRowsSoFar& sheet = SheetFor(record.pupilName);
+                // A living run's attempt stays under way when a merge has taken its rows.
+                sheet.live = sheet.live || alive;
+                if (record.sequence > mergedUpTo)
+                    sheet.rows.push_back(record.row);
+            }
+        }
+    }
+
+    void AddSheet(const SheetRowsSoFar& rows)
+    {
+        const WorkbookSheet sheet { rows.name, rows.rows, GroupAttempts(rows.rows) };
+        AddSheetAttempts(m_source, sheet, m_today, rows.live, m_data);
+    }
+
+    const std::string& m_path;
+    std::wstring m_source;
+    const CivilDate& m_today;
+    ClassData& m_data;
+    std::vector<SheetRowsSoFar> m_sheets;
+};
+
+}  // namespace
+
+FileStamp StampOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return StampOfInfo(info);
+}
+
+std::optional<std::wstring> ForeignFormat(std::string_view bytes)
+{
+    const std::wstring howTo = L": откройте его в LibreOffice Calc или Excel и сохраните как "
+                               L"«Таблица XML 2003» (XML Spreadsheet 2003, .xls)";
+    if (bytes.starts_with("\xD0\xCF\x11\xE0"))
+        return L"файл сохранён в двоичном формате Excel 97–2003" + howTo;
+    if (bytes.starts_with("PK"))
+        return L"файл сохранён в формате .xlsx или .ods (архив)" + howTo;
+    return std::nullopt;
+}
+
+ClassReader::ClassReader(std::vector<std::string> reportPaths)
+    : m_paths(std::move(reportPaths))
+{
+}
+
+std::vector<FileStamp> ClassReader::Stamps() const
+{
+    std::vector<FileStamp> stamps;
+    for (const std::string& path : m_paths) {
+        stamps.push_back(StampOf(path));
+        Descriptor folder { OpenPendingFolder(path, false) };
+        if (folder.fd < 0)
+            continue;
+        for (const std::string& name : PendingFiles(folder.fd)) {
+            struct stat info {};
+            if (::fstatat(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+                stamps.push_back(StampOfInfo(info));
+        }
+    }
+    return stamps;
+}
+
+bool ClassReader::Refresh(const CivilDate& today)
+{
+    std::vector<FileStamp> stamps = Stamps();
+    if (m_read && stamps == m_stamps)
+        return false;
+    // A file that changed while it was read may have been read half before and half after
+    // a merge: the whole reading is done again until nothing moved under it.
+    ClassData data;
+    for (int i = 0; i < kReadTries; ++i) {
+        data = {};
+        for (const std::string& path : m_paths)
+            ReportReading(path, today, data).Read();
+        std::vector<FileStamp> after = Stamps();
+        if (after == stamps)
+            break;
+        stamps = std::move(after);
+        if (i + 1 == kReadTries)
+            data.problems.push_back({ L"", L"файлы всё время меняются: показано прочитанное последним" });
+    }
+    m_data = std::move(data);
+    m_stamps = std::move(stamps);
+    m_read = true;
+    return true;
+}
+
+}  // namespace pestrol
