@@ -1,0 +1,21 @@
+#pragma once
+
+// A class's report as the pupils' programs write it, made up deterministically: for the
+// overview's tests, the pictures of its pages and the benchmarks.
+
+#include "overview/StartTime.h"
+
+#include <string>
+#include <vector>
+
+namespace pestrol::test {
+
+// Names in Cyrillic, Kazakh, Chinese, Arabic and with an emoji among Russian ones.
+std::vector<std::wstring> SamplePupils(int count);
+
+// The workbook text: `attempts` attempts per pupil spread over the days before `lastDay`
+// (the last of them on that day), each pupil getting faster, times near 0 ms where an
+// attribute was right from the start.
+std::string SampleReport(const std::vector<std::wstring>& pupils, int attempts, const CivilDate& lastDay);
+
+}  // namespace pestrol::test
