@@ -1,5 +1,6 @@
 #include "app/ClassSummary.h"
 #include "app/CommandLine.h"
+#include "app/TeacherWindow.h"
 #include "exercise/App.h"
 #include "platform/base/DebugTrace.h"
 #include "platform/resources/ResourceLibrary.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     const CommandLine options = CommandLine::Parse(argc, argv);
     if (options.action == CommandLine::Action::Summary)
         return WriteSummary(options, std::cerr);
+    if (options.action == CommandLine::Action::Teacher)
+        return RunTeacherWindow(options, std::cerr);
     if (options.action != CommandLine::Action::Run)
         return options.Answer(std::cout, std::cerr);
     ResourceLibrary resources(EmbeddedResources(), ExecutableDirectory() / "Animations.dll");

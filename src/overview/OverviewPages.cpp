@@ -309,12 +309,12 @@ std::wstring SecondsText(double milliseconds)
     return std::to_wstring(tenths / 10) + L"," + std::to_wstring(tenths % 10);
 }
 
-OverviewPageSet OverviewPages(const ClassData& data, const OverviewRequest& request)
+PageSet OverviewPages(const ClassData& data, const OverviewRequest& request)
 {
     const std::vector<ClassAttempt> selected = request.filter.Select(data.attempts);
     OverviewFilter pupilOnly;
     pupilOnly.pupil = request.filter.pupil;
-    PageBuilder pages(request.heading, PeriodText(request.filter));
+    PageBuilder pages(request.heading, PeriodText(request.filter), request.keys);
     LessonSection(pages, pupilOnly.Select(data.attempts), request.lessonDay);
     HardAttributesSection(pages, selected);
     GridSection(pages, selected);

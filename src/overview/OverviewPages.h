@@ -16,17 +16,13 @@ struct OverviewRequest {
     std::wstring heading;  // above every page
     OverviewFilter filter;  // the period and pupil the figure pages cover
     CivilDate lessonDay;  // the lesson page's day
+    std::wstring keys;  // in a window: what its keys do, beside the heading
 };
 
 // The sections in page order.
 enum class OverviewSection { Lesson, HardAttributes, Grid, Progress, Problems };
 
-struct OverviewPageSet {
-    std::vector<Page> pages;
-    std::vector<std::size_t> sectionStarts;  // the first page of each section
-};
-
-OverviewPageSet OverviewPages(const ClassData& data, const OverviewRequest& request);
+PageSet OverviewPages(const ClassData& data, const OverviewRequest& request);
 
 // "1:05" for seconds, "12,3" for milliseconds as seconds with one decimal, as Russian
 // readers write them.

@@ -112,6 +112,20 @@ long CivilDate::DayNumber() const
     return era * 146097 + dayOfEra - 719468;
 }
 
+CivilDate DateOfDay(long dayNumber)
+{
+    const long z = dayNumber + 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long dayOfEra = z - era * 146097;
+    const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long shifted = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return { year, month, day };
+}
+
 std::wstring CivilDate::Text() const
 {
     return TwoDigits(day) + L"." + TwoDigits(month) + L"." + std::to_wstring(year);

@@ -40,6 +40,9 @@ std::optional<StartTime> ParseStartTime(std::wstring_view text);
 // A date given on the command line: "2008-12-09" or "09.12.2008".
 std::optional<CivilDate> ParseDate(std::string_view text);
 
+// The date `DayNumber` days after 1 January 1970.
+CivilDate DateOfDay(long dayNumber);
+
 // The date of this machine's clock, in its local time.
 CivilDate Today();
 

@@ -44,7 +44,7 @@ TEST(OverviewPages, PdfCarriesEveryNameInEveryScript)
     std::filesystem::create_directories(out);
     const ClassData data = SampleData(out + "/class.xls", 12, 9);
     ASSERT_TRUE(data.problems.empty());
-    const OverviewPageSet set = OverviewPages(data, { L"Итоги класса — 00517 Тренажер «Пестроль»", {}, kToday });
+    const PageSet set = OverviewPages(data, { L"Итоги класса — 00517 Тренажер «Пестроль»", {}, kToday });
     ASSERT_EQ(set.sectionStarts.size(), 5u);
     std::string error;
     ASSERT_TRUE(WritePdf(set.pages, out + "/summary.pdf", error)) << error;

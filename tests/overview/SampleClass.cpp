@@ -24,19 +24,6 @@ struct Lcg {
     }
 };
 
-CivilDate DaysBefore(const CivilDate& day, int days)
-{
-    long target = day.DayNumber() - days;
-    CivilDate date { 1970, 1, 1 };
-    // Whole years, then days: plenty fast for a fixture.
-    while (CivilDate { date.year + 1, 1, 1 }.DayNumber() <= target)
-        ++date.year;
-    while (date.month < 12 && CivilDate { date.year, date.month + 1, 1 }.DayNumber() <= target)
-        ++date.month;
-    date.day = static_cast<int>(target - CivilDate { date.year, date.month, 1 }.DayNumber()) + 1;
-    return date;
-}
-
 std::wstring StartText(const CivilDate& date, int hour, int minute)
 {
     char text[64];
@@ -53,7 +40,7 @@ std::string Row(const std::wstring& label, const std::wstring& value, const wcha
 std::string Attempt(Lcg& random, int pupil, int index, int attempts, const CivilDate& lastDay)
 {
     const int daysBack = (attempts - 1 - index) / 3 * 2;
-    std::string rows = Row(kStartLabel, StartText(DaysBefore(lastDay, daysBack), 9 + index % 3, 5 + pupil), L"String");
+    std::string rows = Row(kStartLabel, StartText(DateOfDay(lastDay.DayNumber() - daysBack), 9 + index % 3, 5 + pupil), L"String");
     // Slower pupils and harder attributes take longer; everyone speeds up over the attempts.
     const double pace = (1.0 + pupil % 4 * 0.4) * (1.6 - 0.8 * index / std::max(attempts - 1, 1));
     long total = 0;

@@ -1,4 +1,5 @@
 #include "overview/StartTime.h"
+#include "platform/base/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,9 @@ TEST(StartTime, CommandLineDatesAndDayNumbers)
     EXPECT_EQ((CivilDate { 2000, 3, 1 }).DayNumber() - (CivilDate { 2000, 2, 28 }).DayNumber(), 2);
     EXPECT_EQ((CivilDate { 1969, 12, 31 }).DayNumber(), -1);
     EXPECT_EQ(At(2008, 12, 9, 14, 5).Text(), L"09.12.2008 14:05");
+    for (const CivilDate date : { CivilDate { 1970, 1, 1 }, CivilDate { 2000, 2, 29 }, CivilDate { 2026, 12, 31 },
+             CivilDate { 1969, 12, 31 }, CivilDate { 2100, 3, 1 } })
+        EXPECT_EQ(DateOfDay(date.DayNumber()), date) << ToUtf8(date.Text());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/base/Colour.h"
 
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,6 +46,12 @@ struct Page {
     double width = 842;  // A4 landscape
     double height = 595;
     std::vector<PageItem> items;
+};
+
+// Pages in order, with the first page of each of their sections.
+struct PageSet {
+    std::vector<Page> pages;
+    std::vector<std::size_t> sectionStarts;
 };
 
 }  // namespace pestrol

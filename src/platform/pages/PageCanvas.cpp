@@ -6,7 +6,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <memory>
+#include <algorithm>
+#include <cmath>
 
 namespace pestrol {
 namespace {
@@ -153,17 +154,38 @@ bool WritePdf(const std::vector<Page>& pages, const std::string& path, std::stri
     return true;
 }
 
-void DrawPagePixels(const Page& page, double scale, double scrollY, std::uint32_t* pixels,
-    int width, int height, int pitch)
+std::vector<double> PageStripTops(const std::vector<Page>& pages, double scale, double gap)
+{
+    std::vector<double> tops { gap };
+    for (const Page& page : pages)
+        tops.push_back(tops.back() + page.height * scale + gap);
+    return tops;
+}
+
+void DrawPageStrip(const std::vector<Page>& pages, double scale, double gap, double scrollY,
+    std::uint32_t* pixels, int width, int height, int pitch)
 {
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, pitch);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
+    SetColour(cr, 0xFF808080);
     cairo_paint(cr);
-    cairo_translate(cr, 0, -scrollY);
-    cairo_scale(cr, scale, scale);
-    DrawItems(cr, page);
+    const std::vector<double> tops = PageStripTops(pages, scale, gap);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const double top = tops[i] - scrollY;
+        const double bottom = top + pages[i].height * scale;
+        if (bottom < 0 || top > height)
+            continue;
+        cairo_save(cr);
+        const double left = std::max(0.0, (width - pages[i].width * scale) / 2);
+        cairo_translate(cr, std::round(left), std::round(top));
+        cairo_scale(cr, scale, scale);
+        cairo_rectangle(cr, 0, 0, pages[i].width, pages[i].height);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+        DrawItems(cr, pages[i]);
+        cairo_restore(cr);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

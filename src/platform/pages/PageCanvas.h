@@ -23,9 +23,13 @@ TextExtent MeasureText(std::wstring_view text, double points, bool bold, double 
 // The pages as a PDF file of their own size; false with the reason when it cannot be written.
 bool WritePdf(const std::vector<Page>& pages, const std::string& path, std::string& error);
 
-// The page scaled by `scale` (pixels per point) and moved up by `scrollY` pixels, drawn
-// over white into 32-bit ARGB pixels of the given size and row pitch in bytes.
-void DrawPagePixels(const Page& page, double scale, double scrollY, std::uint32_t* pixels,
-    int width, int height, int pitch);
+// The pages one below the other, `gap` pixels apart, scaled by `scale` (pixels per point)
+// and moved up by `scrollY` pixels, drawn into 32-bit ARGB pixels of the given size and row
+// pitch in bytes. Only the pages in sight are drawn.
+void DrawPageStrip(const std::vector<Page>& pages, double scale, double gap, double scrollY,
+    std::uint32_t* pixels, int width, int height, int pitch);
+
+// Where each page of the strip begins, in pixels, and (last) the strip's whole height.
+std::vector<double> PageStripTops(const std::vector<Page>& pages, double scale, double gap);
 
 }  // namespace pestrol
