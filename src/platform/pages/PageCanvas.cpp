@@ -133,6 +133,20 @@ TextExtent MeasureText(std::wstring_view text, double points, bool bold, double 
     return layout.Extent();
 }
 
+FontMetrics SansMetrics(double points)
+{
+    Layout layout(nullptr, L"", points, false);
+    PangoContext* context = pango_layout_get_context(layout.layout);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context,
+        pango_layout_get_font_description(layout.layout), pango_language_from_string("ru"));
+    const FontMetrics result {
+        static_cast<double>(pango_font_metrics_get_height(metrics)) / PANGO_SCALE,
+        static_cast<double>(pango_font_metrics_get_approximate_char_width(metrics)) / PANGO_SCALE,
+    };
+    pango_font_metrics_unref(metrics);
+    return result;
+}
+
 bool WritePdf(const std::vector<Page>& pages, const std::string& path, std::string& error)
 {
     const Page first = pages.empty() ? Page {} : pages.front();

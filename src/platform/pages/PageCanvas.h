@@ -20,6 +20,13 @@ struct TextExtent {
 };
 TextExtent MeasureText(std::wstring_view text, double points, bool bold, double wrapWidth = 0);
 
+// The sans face's line height (ascent and descent) and average character width, in points.
+struct FontMetrics {
+    double lineHeight = 0;
+    double averageCharWidth = 0;
+};
+FontMetrics SansMetrics(double points);
+
 // The pages as a PDF file of their own size; false with the reason when it cannot be written.
 bool WritePdf(const std::vector<Page>& pages, const std::string& path, std::string& error);
 

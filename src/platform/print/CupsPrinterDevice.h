@@ -22,8 +22,8 @@ struct PrintTarget {
     double yDpi = 300;
 };
 
-// The document is drawn into a cairo PDF file with the system's default sans font and
-// submitted to the CUPS queue when it ends. As on a printer's own device, the page is the
+// The document's pages are laid out as page lists (text through Pango, with a face for every
+// script), drawn into a PDF file and submitted to the CUPS queue when it ends. As on a printer's own device, the page is the
 // printable area: (0, 0) is its top left corner, inside the paper's margins.
 class CupsPrinterDevice : public PrinterDevice {
 public:
