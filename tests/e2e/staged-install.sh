@@ -16,6 +16,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ -x "$stage/usr/local/bin/pestrol" ] || fail "no program in bin"
 [ -f "$stage/usr/local/share/applications/pestrol.desktop" ] || fail "no menu entry"
+[ -f "$stage/usr/local/share/applications/pestrol-teacher.desktop" ] || fail "no menu entry for the class overview"
 [ -f "$stage/usr/local/share/metainfo/org.example.pestrol.metainfo.xml" ] || fail "no AppStream description"
 [ -f "$stage/usr/local/share/man/man6/pestrol.6" ] || fail "no manual page"
 for size in 16 24 32 48 64 128 256; do
