@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pestrol {
@@ -219,6 +222,43 @@ TEST(ClassReader, PendingRowsCountOnceWhetherMergedOrNot)
     for (const ClassAttempt& attempt : data.attempts)
         EXPECT_TRUE(attempt.finished && !attempt.live) << ToUtf8(attempt.pupil);
     EXPECT_TRUE(data.problems.empty());
+}
+
+// Pupils' programs ending one after another, four at a time, while the overview reads: every
+// reading sees whole attempts, each once, and no problem; the last sees all of them.
+TEST(ClassReader, ReadsWholeReportsWhileProgramsSave)
+{
+    TempFolder folder;
+    test::ScopedEnvironment shared("PESTROL_SHARED_DIR", folder.Path().c_str());
+    constexpr int kRuns = 24;
+    const std::string command = "for i in $(seq " + std::to_string(kRuns) + "); do " PESTROL_REPORT_DRIVER
+        " attempt P$i > /dev/null & [ $((i % 4)) -eq 0 ] && wait; done; wait";
+    std::atomic<bool> done = false;
+    std::thread runs([&] {
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        done = true;
+    });
+    const std::string path = folder / "VESK/lab.xls";
+    int readings = 0;
+    std::size_t most = 0;
+    for (bool last = false; !last; ++readings) {
+        last = done;
+        ClassReader reader({ path });
+        reader.Refresh(kToday);
+        const ClassData& data = reader.Data();
+        ASSERT_TRUE(data.problems.empty()) << ToUtf8(data.problems[0].where + L": " + data.problems[0].what);
+        std::set<std::wstring> pupils;
+        std::size_t finished = 0;
+        for (const ClassAttempt& attempt : data.attempts) {
+            EXPECT_TRUE(pupils.insert(attempt.pupil).second) << "twice: " << ToUtf8(attempt.pupil);
+            EXPECT_TRUE(attempt.finished || attempt.live) << ToUtf8(attempt.pupil);
+            finished += attempt.finished ? 1 : 0;
+        }
+        most = std::max(most, finished);
+    }
+    runs.join();
+    EXPECT_EQ(most, std::size_t(kRuns));
+    EXPECT_GT(readings, 2);
 }
 
 }  // namespace
