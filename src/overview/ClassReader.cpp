@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,19 @@ struct SheetRowsSoFar {
     bool live = false;
 };
 
+}  // namespace
+
+// A report file as last read, kept while its stamp stays: the pending rows change far more
+// often than the report, and reading the report is most of the cost.
+struct ClassReader::Snapshot {
+    FileStamp stamp;
+    ReportFingerprint fingerprint;
+    std::vector<SheetRowsSoFar> sheets;
+    std::vector<std::wstring> problems;
+};
+
+namespace {
+
 class ReportReading {
 public:
     ReportReading(const std::string& path, const CivilDate& today, ClassData& data)
@@ -100,68 +114,71 @@ public:
     {
     }
 
-    void Read()
+    void Read(std::unique_ptr<ClassReader::Snapshot>& snapshot)
     {
-        const auto text = ReadText();
-        if (text && !text->empty())
-            TakeWorkbook(*text);
-        AddPendingRows(text.value_or(std::string()));
+        const FileStamp stamp = StampOf(m_path);
+        if (snapshot == nullptr || snapshot->stamp != stamp) {
+            snapshot = std::make_unique<ClassReader::Snapshot>();
+            snapshot->stamp = stamp;
+            ReadReport(*snapshot);
+        }
+        for (const std::wstring& problem : snapshot->problems)
+            m_data.problems.push_back({ m_source, problem });
+        m_sheets = snapshot->sheets;
+        for (std::size_t i = 0; i < m_sheets.size(); ++i)
+            m_sheetIndex[m_sheets[i].name] = i;
+        AddPendingRows(snapshot->fingerprint);
         for (const SheetRowsSoFar& sheet : m_sheets)
             AddSheet(sheet);
     }
 
 private:
-    void Problem(const std::wstring& what) { m_data.problems.push_back({ m_source, what }); }
-
-    std::optional<std::string> ReadText()
+    void ReadReport(ClassReader::Snapshot& snapshot)
     {
         ReportFileContents contents = ReadReportFile(m_path);
-        if (contents.status == ReportFileContents::Status::Missing)
-            return std::string();
-        if (contents.status == ReportFileContents::Status::Unusable) {
-            Problem(L"файл не читается: " + FromUtf8(contents.error));
-            return std::nullopt;
-        }
-        return std::move(contents.bytes);
-    }
-
-    void TakeWorkbook(const std::string& text)
-    {
-        if (const auto foreign = ForeignFormat(text)) {
-            Problem(*foreign);
+        snapshot.fingerprint = FingerprintOf(contents.bytes);
+        if (contents.status == ReportFileContents::Status::Unusable)
+            snapshot.problems.push_back(L"файл не читается: " + FromUtf8(contents.error));
+        if (contents.status != ReportFileContents::Status::Read)
+            return;
+        if (const auto foreign = ForeignFormat(contents.bytes)) {
+            snapshot.problems.push_back(*foreign);
             return;
         }
         std::string error;
-        const auto sheets = ReadWorkbook(text, error);
+        const auto sheets = ReadWorkbook(contents.bytes, error);
         if (!sheets) {
-            Problem(L"файл пропущен: это не таблица XML 2003 (" + FromUtf8(error) + L")");
+            snapshot.problems.push_back(L"файл пропущен: это не таблица XML 2003 (" + FromUtf8(error) + L")");
             return;
         }
         for (const WorkbookSheet& sheet : *sheets)
-            m_sheets.push_back({ sheet.name, sheet.rows, false });
+            snapshot.sheets.push_back({ sheet.name, sheet.rows, false });
     }
 
     SheetRowsSoFar& SheetFor(const std::wstring& pupil)
     {
+        const auto known = m_pupilSheet.find(pupil);
+        if (known != m_pupilSheet.end())
+            return m_sheets[known->second];
         std::vector<std::string> names;
         for (const SheetRowsSoFar& sheet : m_sheets)
             names.push_back(ToUtf8(sheet.name));
         const std::wstring name = FromUtf8(SheetNameAmong(pupil, names));
-        for (SheetRowsSoFar& sheet : m_sheets)
-            if (sheet.name == name)
-                return sheet;
-        m_sheets.push_back({ name, {}, false });
-        return m_sheets.back();
+        auto [found, added] = m_sheetIndex.try_emplace(name, m_sheets.size());
+        if (added)
+            m_sheets.push_back({ name, {}, false });
+        m_pupilSheet[pupil] = found->second;
+        return m_sheets[found->second];
     }
 
     // The rows of every run that the report does not hold yet, below the worksheet's rows,
     // where the next merge will put them; a row a merge has taken meanwhile is not read twice.
-    void AddPendingRows(const std::string& reportText)
+    void AddPendingRows(const ReportFingerprint& report)
     {
         Descriptor folder { OpenPendingFolder(m_path, false) };
         if (folder.fd < 0)
             return;
-        const MergedRuns merged = MergeJournal::Load(folder.fd).MergedInto(FingerprintOf(reportText));
+        const MergedRuns merged = MergeJournal::Load(folder.fd).MergedInto(report);
         for (const std::string& name : PendingFiles(folder.fd)) {
             Descriptor file { OpenRegularAt(folder.fd, name, O_RDONLY, false) };
             if (file.fd < 0)
@@ -191,6 +208,8 @@ private:
     const CivilDate& m_today;
     ClassData& m_data;
     std::vector<SheetRowsSoFar> m_sheets;
+    std::map<std::wstring, std::size_t> m_sheetIndex;  // by worksheet name
+    std::map<std::wstring, std::size_t> m_pupilSheet;  // by the pupil's typed name
 };
 
 }  // namespace
@@ -216,8 +235,11 @@ std::optional<std::wstring> ForeignFormat(std::string_view bytes)
 
 ClassReader::ClassReader(std::vector<std::string> reportPaths)
     : m_paths(std::move(reportPaths))
+    , m_snapshots(m_paths.size())
 {
 }
+
+ClassReader::~ClassReader() = default;
 
 std::vector<FileStamp> ClassReader::Stamps() const
 {
@@ -246,8 +268,8 @@ bool ClassReader::Refresh(const CivilDate& today)
     ClassData data;
     for (int i = 0; i < kReadTries; ++i) {
         data = {};
-        for (const std::string& path : m_paths)
-            ReportReading(path, today, data).Read();
+        for (std::size_t r = 0; r < m_paths.size(); ++r)
+            ReportReading(m_paths[r], today, data).Read(m_snapshots[r]);
         std::vector<FileStamp> after = Stamps();
         if (after == stamps)
             break;

@@ -8,6 +8,7 @@
 #include "overview/ClassAttempt.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ std::optional<std::wstring> ForeignFormat(std::string_view bytes);
 class ClassReader {
 public:
     explicit ClassReader(std::vector<std::string> reportPaths);
+    ~ClassReader();
+    ClassReader(const ClassReader&) = delete;
+    ClassReader& operator=(const ClassReader&) = delete;
 
     // Reads everything again when any file changed since the last reading (the first call
     // always reads); false when nothing changed, which costs a few stat calls.
@@ -41,11 +45,14 @@ public:
 
     const ClassData& Data() const { return m_data; }
 
+    struct Snapshot;
+
 private:
     std::vector<FileStamp> Stamps() const;
     void ReadReport(const std::string& path, const CivilDate& today);
 
     std::vector<std::string> m_paths;
+    std::vector<std::unique_ptr<Snapshot>> m_snapshots;  // per report, as last read
     std::vector<FileStamp> m_stamps;
     bool m_read = false;
     ClassData m_data;

@@ -1,8 +1,9 @@
 // Writes a made-up class report for the overview's end-to-end tests and measurements:
 //
-//   sample_report OUT.xls <pupils> <attempts>
+//   sample_report OUT.xls <pupils> <attempts> [<runs>]
 //
-// the last attempts dated today.
+// the last attempts dated today; with <runs>, as many ended runs' pending-rows files beside
+// it, one unmerged attempt each (as runs that crashed before their merge leave them).
 #include "overview/SampleClass.h"
 
 #include <cstdio>
@@ -12,11 +13,15 @@
 int main(int argc, char** argv)
 {
     using namespace pestrol;
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: sample_report OUT.xls PUPILS ATTEMPTS\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: sample_report OUT.xls PUPILS ATTEMPTS [RUNS]\n");
         return 2;
     }
-    const std::string text = test::SampleReport(test::SamplePupils(std::atoi(argv[2])), std::atoi(argv[3]), Today());
-    std::ofstream(argv[1], std::ios::binary) << text;
+    const auto pupils = test::SamplePupils(std::atoi(argv[2]));
+    std::ofstream(argv[1], std::ios::binary) << test::SampleReport(pupils, std::atoi(argv[3]), Today());
+    const int runs = argc == 5 ? std::atoi(argv[4]) : 0;
+    for (int run = 0; run < runs; ++run)
+        if (!test::AddEndedRun(argv[1], pupils[static_cast<std::size_t>(run) % pupils.size()], Today()))
+            return 1;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/base/Utf8.h"
 #include "report/AttemptLabels.h"
 #include "report/AttributeLabels.h"
+#include "report/PendingRows.h"
 #include "report/WorkbookText.h"
 
 #include <array>
@@ -32,15 +33,12 @@ std::wstring StartText(const CivilDate& date, int hour, int minute)
     return FromUtf8(text);
 }
 
-std::string Row(const std::wstring& label, const std::wstring& value, const wchar_t* type = L"Number")
-{
-    return RowText(ReportRow { label, value, type });
-}
-
-std::string Attempt(Lcg& random, int pupil, int index, int attempts, const CivilDate& lastDay)
+// One attempt's rows.
+std::vector<std::optional<ReportRow>> AttemptRows(Lcg& random, int pupil, int index, int attempts, const CivilDate& lastDay)
 {
     const int daysBack = (attempts - 1 - index) / 3 * 2;
-    std::string rows = Row(kStartLabel, StartText(DateOfDay(lastDay.DayNumber() - daysBack), 9 + index % 3, 5 + pupil), L"String");
+    std::vector<std::optional<ReportRow>> rows { ReportRow { kStartLabel,
+        StartText(DateOfDay(lastDay.DayNumber() - daysBack), 9 + index % 3, 5 + pupil), L"String" } };
     // Slower pupils and harder attributes take longer; everyone speeds up over the attempts.
     const double pace = (1.0 + pupil % 4 * 0.4) * (1.6 - 0.8 * index / std::max(attempts - 1, 1));
     long total = 0;
@@ -49,11 +47,12 @@ std::string Attempt(Lcg& random, int pupil, int index, int attempts, const Civil
         if ((i == 10 || i == 15) && random.Next(2) == 0)
             ms = -1;
         total += ms > 0 ? ms : 0;
-        rows += Row(std::wstring(kAttributeLabels[i]), std::to_wstring(ms));
+        rows.push_back(ReportRow { std::wstring(kAttributeLabels[i]), std::to_wstring(ms), L"Number" });
     }
-    rows += Row(kCountLabel, std::to_wstring(random.Next(3)));
-    rows += Row(kTotalLabel, std::to_wstring(total / 1000 + 5));
-    return rows + RowText(std::nullopt);
+    rows.push_back(ReportRow { kCountLabel, std::to_wstring(random.Next(3)), L"Number" });
+    rows.push_back(ReportRow { kTotalLabel, std::to_wstring(total / 1000 + 5), L"Number" });
+    rows.push_back(std::nullopt);
+    return rows;
 }
 
 }  // namespace
@@ -79,10 +78,22 @@ std::string SampleReport(const std::vector<std::wstring>& pupils, int attempts, 
     for (std::size_t p = 0; p < pupils.size(); ++p) {
         text += NewSheetOpening(ToUtf8(pupils[p]));
         for (int a = 0; a < attempts; ++a)
-            text += Attempt(random, static_cast<int>(p), a, attempts, lastDay);
+            for (const auto& row : AttemptRows(random, static_cast<int>(p), a, attempts, lastDay))
+                text += RowText(row);
         text += "</Table></Worksheet>";
     }
     return text + "</Workbook>";
+}
+
+bool AddEndedRun(const std::string& reportPath, const std::wstring& pupil, const CivilDate& day)
+{
+    Lcg random { static_cast<unsigned>(pupil.size()) };
+    std::vector<PendingRecord> records;
+    for (const auto& row : AttemptRows(random, 0, 0, 1, day))
+        records.push_back({ records.size() + 1, pupil, row });
+    PendingRows run(reportPath, NewRunId());
+    std::string error;
+    return run.Append(records, error);
 }
 
 }  // namespace pestrol::test
