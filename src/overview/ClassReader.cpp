@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -83,10 +84,13 @@ std::string ReadAll(int fd)
     return bytes;
 }
 
-// One worksheet's rows as the report and the runs' rows not merged into it give them, and
-// whether a living run still adds to it.
+// One worksheet as the report and the runs' rows not merged into it give it: the attempts
+// read from the report above its last attempt, which no pending row can change, and the rows
+// from there on, to which the pending rows are added; whether a living run still adds to it.
 struct SheetRowsSoFar {
     std::wstring name;
+    ClassData settled;
+    std::size_t firstRow = 0;  // the worksheet's row where `rows` begin
     std::vector<std::optional<ReportRow>> rows;
     bool live = false;
 };
@@ -121,6 +125,8 @@ public:
             snapshot = std::make_unique<ClassReader::Snapshot>();
             snapshot->stamp = stamp;
             ReadReport(*snapshot);
+            // The report's text and its rows are gone again: give their pages back.
+            ::malloc_trim(0);
         }
         for (const std::wstring& problem : snapshot->problems)
             m_data.problems.push_back({ m_source, problem });
@@ -152,7 +158,20 @@ private:
             return;
         }
         for (const WorkbookSheet& sheet : *sheets)
-            snapshot.sheets.push_back({ sheet.name, sheet.rows, false });
+            snapshot.sheets.push_back(Settle(sheet));
+    }
+
+    // Keeps the rows from the last attempt on; the attempts above are read once.
+    SheetRowsSoFar Settle(const WorkbookSheet& sheet)
+    {
+        SheetRowsSoFar settled { sheet.name, {}, 0, {}, false };
+        if (!sheet.attempts.empty()) {
+            settled.firstRow = sheet.attempts.back().firstRow;
+            const WorkbookSheet above { sheet.name, {}, { sheet.attempts.begin(), sheet.attempts.end() - 1 } };
+            AddSheetAttempts(m_source, above, m_today, false, settled.settled);
+        }
+        settled.rows.assign(sheet.rows.begin() + static_cast<std::ptrdiff_t>(settled.firstRow), sheet.rows.end());
+        return settled;
     }
 
     SheetRowsSoFar& SheetFor(const std::wstring& pupil)
@@ -166,7 +185,7 @@ private:
         const std::wstring name = FromUtf8(SheetNameAmong(pupil, names));
         auto [found, added] = m_sheetIndex.try_emplace(name, m_sheets.size());
         if (added)
-            m_sheets.push_back({ name, {}, false });
+            m_sheets.push_back({ name, {}, 0, {}, false });
         m_pupilSheet[pupil] = found->second;
         return m_sheets[found->second];
     }
@@ -199,7 +218,12 @@ private:
 
     void AddSheet(const SheetRowsSoFar& rows)
     {
-        const WorkbookSheet sheet { rows.name, rows.rows, GroupAttempts(rows.rows) };
+        const ClassData& settled = rows.settled;
+        m_data.attempts.insert(m_data.attempts.end(), settled.attempts.begin(), settled.attempts.end());
+        m_data.problems.insert(m_data.problems.end(), settled.problems.begin(), settled.problems.end());
+        WorkbookSheet sheet { rows.name, {}, GroupAttempts(rows.rows) };
+        for (WorkbookAttempt& attempt : sheet.attempts)
+            attempt.firstRow += rows.firstRow;
         AddSheetAttempts(m_source, sheet, m_today, rows.live, m_data);
     }
 

@@ -4,11 +4,15 @@
 # on the end screen, and resident memory on each; medians of several runs. When GCompris is
 # installed (the program a school would otherwise use; not needed by this project) it is
 # measured in the same run on its still main menu, and the figures are given as ratios.
-# Usage: measure.sh PROGRAM [RUNS=5] [IDLE_SECONDS=20]
+# With SAMPLE_REPORT (build/tests/sample_report) the teacher's overview window is measured
+# too, on a school year's report (30 pupils x 150 attempts) with 20 ended runs' pending
+# files: first page, CPU still, CPU of a refresh after a pending file grew, resident memory.
+# Usage: [SAMPLE_REPORT=…] measure.sh PROGRAM [RUNS=5] [IDLE_SECONDS=20]
 set -euo pipefail
 program=$(realpath "$1")
 runs=${2:-5}
 idle=${3:-20}
+sample=${SAMPLE_REPORT:+$(realpath "$SAMPLE_REPORT")}
 here=$(dirname "$(realpath "$0")")
 WORK=$(mktemp -d /tmp/pestrol-measure.XXXXXX)
 export LANG=C.UTF-8
@@ -95,6 +99,23 @@ measure_program() {
     ended
 }
 
+# The overview window over the year report; a run's rows added while it is open.
+measure_teacher() {
+    local t0 c0 c1
+    t0=$(date +%s%N)
+    start_program "$program" --teacher "$WORK/year.xls"
+    started teacher "$t0"
+    still teacher
+    c0=$(cpu_ticks "$PROGRAM_PID")
+    "$sample" --run "$WORK/year.xls"
+    sleep 4
+    c1=$(cpu_ticks "$PROGRAM_PID")
+    # What the refresh cost beside the still window's own few ticks.
+    echo $(((c1 - c0) * 1000 / hz)) >>"$WORK/teacher.refresh"
+    echo "  teacher: refresh after rows came: $(((c1 - c0) * 1000 / hz)) ms of CPU"
+    ended
+}
+
 peer=$(PATH=$PATH:/usr/games command -v gcompris-qt || true)
 measure_peer() {
     local t0
@@ -121,9 +142,11 @@ if [ -n "$peer" ]; then
     measure_peer >/dev/null
     : >"$WORK/peer.startup" ; : >"$WORK/peer.cpu" ; : >"$WORK/peer.rss"
 fi
+[ -z "$sample" ] || "$sample" "$WORK/year.xls" 30 150 20
 for run in $(seq "$runs"); do
     echo "run $run:"
     fresh_xvfb
+    [ -z "$sample" ] || { measure_teacher; fresh_xvfb; }
     measure_program
     [ -z "$peer" ] || { fresh_xvfb; measure_peer; }
 done
@@ -135,6 +158,9 @@ echo "  first frame after $(m program.startup) ms$( [ -z "$peer" ] || ratio "$(m
 for screen in start exercise end; do
     echo "  still $screen screen: CPU $(m $screen.cpu) % of one core$( [ -z "$peer" ] || ratio "$(m $screen.cpu)" "$(m peer.cpu)"), resident $(m $screen.rss) MB$( [ -z "$peer" ] || ratio "$(m $screen.rss)" "$(m peer.rss)")"
 done
+if [ -n "$sample" ]; then
+    echo "  teacher's overview, year report with 20 pending files: first page after $(m teacher.startup) ms, still CPU $(m teacher.cpu) %, refresh after new rows $(m teacher.refresh) ms of CPU, resident $(m teacher.rss) MB"
+fi
 if [ -n "$peer" ]; then
     echo "  peer (GCompris, still main menu): first frame after $(m peer.startup) ms, CPU $(m peer.cpu) %, resident $(m peer.rss) MB"
 fi

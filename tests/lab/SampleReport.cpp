@@ -4,15 +4,22 @@
 //
 // the last attempts dated today; with <runs>, as many ended runs' pending-rows files beside
 // it, one unmerged attempt each (as runs that crashed before their merge leave them).
+//
+//   sample_report --run REPORT.xls
+//
+// one more such run beside an existing report.
 #include "overview/SampleClass.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 int main(int argc, char** argv)
 {
     using namespace pestrol;
+    if (argc == 3 && std::string(argv[1]) == "--run")
+        return test::AddEndedRun(argv[2], L"Иванов Пётр", Today()) ? 0 : 1;
     if (argc != 4 && argc != 5) {
         std::fprintf(stderr, "usage: sample_report OUT.xls PUPILS ATTEMPTS [RUNS]\n");
         return 2;

@@ -4,6 +4,7 @@
 #include "report/AttemptLabels.h"
 #include "report/AttributeLabels.h"
 #include "report/PendingRows.h"
+#include "report/ReportText.h"
 #include "report/WorkbookText.h"
 
 #include <array>
@@ -76,7 +77,7 @@ std::string SampleReport(const std::vector<std::wstring>& pupils, int attempts, 
                        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
                        " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">";
     for (std::size_t p = 0; p < pupils.size(); ++p) {
-        text += NewSheetOpening(ToUtf8(pupils[p]));
+        text += NewSheetOpening(ToUtf8(SheetName(pupils[p])));
         for (int a = 0; a < attempts; ++a)
             for (const auto& row : AttemptRows(random, static_cast<int>(p), a, attempts, lastDay))
                 text += RowText(row);

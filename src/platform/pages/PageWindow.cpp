@@ -121,6 +121,9 @@ struct PageWindow::State {
 PageWindow::PageWindow(const std::wstring& title, int width, int height)
     : m_state(std::make_unique<State>())
 {
+    // The pages are drawn by cairo into the window's own pixels: no GL renderer behind the
+    // window surface (Mesa alone would cost more memory than the whole overview).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(SDL_GetError());
     // A normal window, as large as asked where the screen has room for it.
