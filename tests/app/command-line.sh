@@ -77,10 +77,7 @@ window_size() {
     id=$(xdotool search --pid "$PROGRAM_PID" --name 'Пестроль' | head -n1)
     [ -n "$id" ] || fail "pestrol $*: no window found"
     size=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    kill "$PROGRAM_PID"
-    local rc=0
-    wait "$PROGRAM_PID" || rc=$?
-    PROGRAM_PID=
+    terminate_program
     [ $rc -eq 0 ] || fail "pestrol $* ended with $rc"
 }
 

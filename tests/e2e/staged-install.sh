@@ -43,10 +43,7 @@ if command -v Xvfb >/dev/null && command -v xwd >/dev/null; then
     cd /
     start_program "$stage/usr/local/bin/pestrol"
     wait_first_frame "$black" 500 || fail "the installed program drew nothing"
-    kill "$PROGRAM_PID"
-    rc=0
-    wait "$PROGRAM_PID" || rc=$?
-    PROGRAM_PID=
+    terminate_program
     [ $rc -eq 0 ] || fail "the installed program exited with $rc"
     echo "the installed program drew its start screen and ended with 0"
 else

@@ -56,10 +56,7 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 [ "$(screen_hash)" != "$first" ] || fail "a replaced report was not shown within 10 s"
-kill "$PROGRAM_PID"
-rc=0
-wait "$PROGRAM_PID" || rc=$?
-PROGRAM_PID=
+terminate_program
 [ $rc -eq 0 ] || fail "SIGTERM: exit $rc"
 echo "a replaced report shows without a restart; SIGTERM ends the window with 0"
 echo PASS

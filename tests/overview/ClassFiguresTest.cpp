@@ -47,22 +47,29 @@ std::vector<ClassAttempt> SmallClass()
     };
 }
 
+struct FigureCase {
+    int attribute;
+    std::size_t worked, rightAtOnce;
+    double median, q1, q3;
+};
+
+void ExpectFigure(const AttributeFigure& figure, const FigureCase& expected)
+{
+    SCOPED_TRACE(expected.attribute);
+    EXPECT_EQ(figure.attribute, expected.attribute);
+    EXPECT_EQ(figure.worked.count, expected.worked);
+    EXPECT_EQ(figure.rightAtOnce, expected.rightAtOnce);
+    EXPECT_DOUBLE_EQ(figure.worked.median, expected.median);
+    EXPECT_DOUBLE_EQ(figure.worked.q1, expected.q1);
+    EXPECT_DOUBLE_EQ(figure.worked.q3, expected.q3);
+}
+
 TEST(ClassFigures, HardAttributesCountOnlyWorkedTimesOfSolvedAttempts)
 {
     const std::vector<AttributeFigure> figures = HardAttributes(SmallClass());
     ASSERT_EQ(figures.size(), std::size_t(kAttributeCount));
-    EXPECT_EQ(figures[0].attribute, kSleeves);
-    EXPECT_EQ(figures[0].worked.count, 4u);
-    EXPECT_EQ(figures[0].rightAtOnce, 1u);
-    EXPECT_DOUBLE_EQ(figures[0].worked.median, 3000);
-    EXPECT_DOUBLE_EQ(figures[0].worked.q1, 1750);
-    EXPECT_DOUBLE_EQ(figures[0].worked.q3, 5000);
-    EXPECT_EQ(figures[1].attribute, kBagIndex);
-    EXPECT_EQ(figures[1].worked.count, 3u);
-    EXPECT_EQ(figures[1].rightAtOnce, 2u);
-    EXPECT_DOUBLE_EQ(figures[1].worked.median, 250);
-    EXPECT_DOUBLE_EQ(figures[1].worked.q1, 225);
-    EXPECT_DOUBLE_EQ(figures[1].worked.q3, 5125);
+    ExpectFigure(figures[0], { kSleeves, 4, 1, 3000, 1750, 5000 });
+    ExpectFigure(figures[1], { kBagIndex, 3, 2, 250, 225, 5125 });
     // Nobody worked on the rest: attribute order, the one never compared among them.
     EXPECT_EQ(figures[2].attribute, 0);
     EXPECT_EQ(figures[2].rightAtOnce, 5u);
