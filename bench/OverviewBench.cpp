@@ -77,7 +77,7 @@ void BM_OverviewLayOutPages(benchmark::State& state)
 {
     ClassReader reader({ YearReport() });
     reader.Refresh(kToday);
-    const OverviewRequest request { L"Итоги класса", {}, kToday, {} };
+    const OverviewRequest request { L"Итоги класса", {}, kToday };
     for (auto _ : state)
         benchmark::DoNotOptimize(OverviewPages(reader.Data(), request).pages.size());
 }
@@ -87,7 +87,7 @@ void BM_OverviewDrawFirstPage1920(benchmark::State& state)
 {
     ClassReader reader({ YearReport() });
     reader.Refresh(kToday);
-    const PageSet set = OverviewPages(reader.Data(), { L"Итоги класса", {}, kToday, {} });
+    const PageSet set = OverviewPages(reader.Data(), { L"Итоги класса", {}, kToday });
     const int width = 1920;
     const int height = 1080;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);

@@ -43,7 +43,9 @@ bool WritePdfOutput(const std::vector<Page>& pages, const std::string& path, std
     return false;
 }
 
-bool AllExist(const std::vector<std::string>& reports, std::ostream& err)
+}  // namespace
+
+bool AllReportsExist(const std::vector<std::string>& reports, std::ostream& err)
 {
     for (const std::string& report : reports) {
         struct stat info {};
@@ -54,8 +56,6 @@ bool AllExist(const std::vector<std::string>& reports, std::ostream& err)
     }
     return true;
 }
-
-}  // namespace
 
 std::vector<std::string> OverviewReports(const CommandLine& line)
 {
@@ -91,7 +91,7 @@ CivilDate LessonDay(const std::vector<ClassAttempt>& attempts, const OverviewFil
 
 int WriteSummary(const CommandLine& line, std::ostream& err)
 {
-    if (!AllExist(line.reports, err))
+    if (!AllReportsExist(line.reports, err))
         return 1;
     const CivilDate today = Today();
     ClassReader reader(OverviewReports(line));

@@ -15,6 +15,9 @@ namespace pestrol {
 inline constexpr wchar_t kExerciseTitle[] = L"00517 Тренажер «Пестроль»";
 inline constexpr wchar_t kOverviewTitle[] = L"Итоги класса — 00517 Тренажер «Пестроль»";
 
+// Whether every report named on the command line is there; names the first missing on `err`.
+bool AllReportsExist(const std::vector<std::string>& reports, std::ostream& err);
+
 // The reports given, or the shared report (and the user's own when there is one).
 std::vector<std::string> OverviewReports(const CommandLine& line);
 

@@ -3,7 +3,9 @@
 #include "app/ClassSummary.h"
 #include "overview/ClassReader.h"
 #include "overview/OverviewPages.h"
+#include "platform/base/Utf8.h"
 #include "platform/pages/PageWindow.h"
+#include "platform/print/Printers.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -12,28 +14,58 @@ namespace pestrol {
 namespace {
 
 constexpr auto kRefreshInterval = std::chrono::seconds(3);
-constexpr wchar_t kKeys[] = L"1–5 разделы · D сегодня · W неделя · M месяц · A всё · Esc выход";
+constexpr wchar_t kKeys[] = L"1–5 разделы · D сегодня · W неделя · M месяц · A всё · P печать · Esc выход";
+
+// The window's keys at the top right of a page, where the printout has nothing.
+PageText KeysNote(const Page& page)
+{
+    const double margin = 36;
+    return PageText { page.width / 2, margin - 8, page.width / 2 - margin, kKeys, 8, false,
+        PageText::Align::Right, true, 0xFF595959 };
+}
 
 // What the window shows: the reports as last read, the period the keys chose.
 class Overview {
 public:
-    Overview(const CommandLine& line)
+    Overview(const CommandLine& line, std::ostream& err)
         : m_reader(OverviewReports(line))
         , m_filter(FilterOf(line))
+        , m_err(err)
     {
     }
 
     std::optional<PageSet> Refresh(char key)
     {
+        if (key == 'p') {
+            Print();
+            return std::nullopt;
+        }
         const CivilDate today = Today();
         const bool read = m_reader.Refresh(today);
         if (!Choose(key, today) && !read)
             return std::nullopt;
-        const OverviewRequest request { kOverviewTitle, m_filter, today, kKeys };
-        return OverviewPages(m_reader.Data(), request);
+        PageSet shown = OverviewPages(m_reader.Data(), { kOverviewTitle, m_filter, today });
+        m_printed = shown.pages;
+        for (Page& page : shown.pages)
+            page.items.push_back(KeysNote(page));
+        return shown;
     }
 
 private:
+    // The pages as shown, without the keys, on the default printer.
+    void Print()
+    {
+        const PrinterList printers = LocalPrinters();
+        if (!printers.defaultPrinter) {
+            m_err << "pestrol: there is no default printer; nothing printed\n";
+            return;
+        }
+        const std::wstring& name = printers.names[*printers.defaultPrinter];
+        const auto device = OpenPrinter(name);
+        if (device == nullptr || !device->PrintPages(kOverviewTitle, m_printed))
+            m_err << "pestrol: the printer " << ToUtf8(name) << " refused the overview\n";
+    }
+
     // A period key: today, the week from Monday, the month, or everything.
     bool Choose(char key, const CivilDate& today)
     {
@@ -61,6 +93,8 @@ private:
 
     ClassReader m_reader;
     OverviewFilter m_filter;
+    std::ostream& m_err;
+    std::vector<Page> m_printed;
 };
 
 }  // namespace
@@ -68,7 +102,9 @@ private:
 int RunTeacherWindow(const CommandLine& line, std::ostream& err)
 {
     try {
-        Overview overview(line);
+        if (!AllReportsExist(line.reports, err))
+            return 1;
+        Overview overview(line, err);
         PageWindow window(kOverviewTitle, 1200, 800);
         auto refresh = [&](char key) { return overview.Refresh(key); };
         window.Run(*overview.Refresh(0), refresh, kRefreshInterval);

@@ -314,7 +314,7 @@ PageSet OverviewPages(const ClassData& data, const OverviewRequest& request)
     const std::vector<ClassAttempt> selected = request.filter.Select(data.attempts);
     OverviewFilter pupilOnly;
     pupilOnly.pupil = request.filter.pupil;
-    PageBuilder pages(request.heading, PeriodText(request.filter), request.keys);
+    PageBuilder pages(request.heading, PeriodText(request.filter));
     LessonSection(pages, pupilOnly.Select(data.attempts), request.lessonDay);
     HardAttributesSection(pages, selected);
     GridSection(pages, selected);

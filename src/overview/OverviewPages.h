@@ -16,7 +16,6 @@ struct OverviewRequest {
     std::wstring heading;  // above every page
     OverviewFilter filter;  // the period and pupil the figure pages cover
     CivilDate lessonDay;  // the lesson page's day
-    std::wstring keys;  // in a window: what its keys do, beside the heading
 };
 
 // The sections in page order.

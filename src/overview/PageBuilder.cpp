@@ -10,10 +10,9 @@ constexpr double kContentBottom = kPageHeight - kMargin;
 
 }  // namespace
 
-PageBuilder::PageBuilder(std::wstring heading, std::wstring period, std::wstring note)
+PageBuilder::PageBuilder(std::wstring heading, std::wstring period)
     : m_heading(std::move(heading))
     , m_period(std::move(period))
-    , m_note(std::move(note))
 {
 }
 
@@ -66,8 +65,6 @@ void PageBuilder::NewPage()
 {
     m_pages.push_back(Page { kPageWidth, kPageHeight, {} });
     Text(kMargin, kMargin - 8, kContentWidth * 0.5, m_heading, 9, false, PageText::Align::Left, kDarkGrey);
-    Text(kMargin + kContentWidth * 0.5, kMargin - 8, kContentWidth * 0.5, m_note, 8, false,
-        PageText::Align::Right, kDarkGrey);
     Text(kMargin, kMargin + 8, kContentWidth * 0.6, m_section, 16, true);
     Text(kMargin + kContentWidth * 0.6, kMargin + 12, kContentWidth * 0.4, m_period, 10, false,
         PageText::Align::Right);

@@ -24,8 +24,8 @@ constexpr Colour kFaintGrey = 0xFFF2F2F2;
 
 class PageBuilder {
 public:
-    // `heading` above every page with `note` at its right, `period` beside the section's name.
-    PageBuilder(std::wstring heading, std::wstring period, std::wstring note = {});
+    // `heading` above every page, `period` beside the section's name.
+    PageBuilder(std::wstring heading, std::wstring period);
 
     // A new page for a section; its first content line is at Y().
     void StartSection(const std::wstring& name);
@@ -52,7 +52,6 @@ private:
 
     std::wstring m_heading;
     std::wstring m_period;
-    std::wstring m_note;
     std::wstring m_section;
     std::vector<Page> m_pages;
     std::vector<std::size_t> m_sectionStarts;

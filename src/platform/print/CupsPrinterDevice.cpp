@@ -45,6 +45,7 @@ struct CupsPrinterDevice::Document {
     std::string jobName;
     std::vector<Page> pages;
     bool pageOpen = false;
+    bool fitToPaper = false;
 
     ~Document()
     {
@@ -158,9 +159,23 @@ bool CupsPrinterDevice::EndDocument()
     std::string error;
     if (!WritePdf(document->pages, document->path, error))
         return false;
+    cups_option_t* options = nullptr;
+    int count = 0;
+    if (document->fitToPaper)
+        count = cupsAddOption("fit-to-page", "true", count, &options);
     int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, m_target.queue.c_str(), document->path.c_str(),
-        document->jobName.c_str(), 0, nullptr);
+        document->jobName.c_str(), count, options);
+    cupsFreeOptions(count, options);
     return job > 0;
+}
+
+bool CupsPrinterDevice::PrintPages(const std::wstring& jobName, const std::vector<Page>& pages)
+{
+    if (!StartDocument(jobName))
+        return false;
+    m_document->pages = pages;
+    m_document->fitToPaper = true;
+    return EndDocument();
 }
 
 }  // namespace pestrol

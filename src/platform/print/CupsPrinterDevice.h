@@ -41,6 +41,7 @@ public:
     void DrawText(int x, int y, std::wstring_view text) override;
     void EndPage() override;
     bool EndDocument() override;
+    bool PrintPages(const std::wstring& jobName, const std::vector<Page>& pages) override;
 
 private:
     struct Document;
