@@ -90,23 +90,35 @@ ReportFingerprint FingerprintOf(std::string_view bytes)
 
 MergeJournal MergeJournal::Load(int pendingFolder)
 {
-    MergeJournal journal;
     const int fd = OpenRegularAt(pendingFolder, kJournalName, O_RDONLY, false);
     if (fd < 0)
-        return journal;
-    std::istringstream in(ReadAll(fd));
+        return MergeJournal();
+    const std::string bytes = ReadAll(fd);
     ::close(fd);
+    std::optional<MergeJournal> journal = Parse(bytes);
+    if (!journal) {
+        ReportWarning("the record of merged rows is damaged; the report's own rows tell what it holds");
+        return MergeJournal();
+    }
+    return std::move(*journal);
+}
+
+std::optional<MergeJournal> MergeJournal::Parse(std::string_view bytes)
+{
+    std::istringstream in { std::string(bytes) };
     std::string header;
     std::getline(in, header);
-    State later, earlier;
-    if (header + "\n" != kHeader || !ReadState(in, "report", later.report, later.runs)
-        || !ReadState(in, "before", earlier.report, earlier.runs)) {
-        ReportWarning("the record of merged rows is damaged; it starts again");
-        return journal;
-    }
-    journal.later_ = std::move(later);
-    journal.earlier_ = std::move(earlier);
+    MergeJournal journal;
+    if (header + "\n" != kHeader || !ReadState(in, "report", journal.later_.report, journal.later_.runs)
+        || !ReadState(in, "before", journal.earlier_.report, journal.earlier_.runs))
+        return std::nullopt;
+    journal.read_ = true;
     return journal;
+}
+
+bool MergeJournal::Knows(const ReportFingerprint& report) const
+{
+    return read_ && (report == later_.report || report == earlier_.report);
 }
 
 const MergedRuns& MergeJournal::MergedInto(const ReportFingerprint& report) const
@@ -136,6 +148,7 @@ bool MergeJournal::Commit(int pendingFolder, const ReportFingerprint& current,
     ::fsync(pendingFolder);
     later_ = { next, after };
     earlier_ = { current, before };
+    read_ = true;
     return true;
 }
 

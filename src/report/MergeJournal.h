@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,15 @@ class MergeJournal {
 public:
     // From the pending folder; an empty journal when there is none or it is damaged.
     static MergeJournal Load(int pendingFolder);
+    // The journal a file holds, or nullopt when it is damaged.
+    static std::optional<MergeJournal> Parse(std::string_view bytes);
 
-    // The runs merged into a report with this fingerprint. A report that matches neither
-    // state (changed by hand) is taken to hold the later one: rows are not added twice.
+    // Whether the journal knows the report with this fingerprint: it was read whole and the
+    // report is the one its last merge wrote, or the one before it (the last merge was cut
+    // short). Otherwise (damaged, lost, set back, the report changed by hand) only the report's
+    // own rows can tell what it holds.
+    bool Knows(const ReportFingerprint& report) const;
+    // The runs merged into a report with this fingerprint, when the journal knows it.
     const MergedRuns& MergedInto(const ReportFingerprint& report) const;
 
     // Writes the new state atomically; the previous state becomes the one before it.
@@ -43,6 +50,7 @@ private:
     };
     State later_;
     State earlier_;
+    bool read_ = false;
 };
 
 }  // namespace pestrol

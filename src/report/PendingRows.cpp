@@ -5,13 +5,16 @@
 
 #include <boost/crc.hpp>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pestrol {
 
@@ -93,10 +96,12 @@ std::optional<PendingRecord> ParsePayload(std::string_view in)
     const auto sequence = TakeField(in);
     const auto name = TakeField(in);
     const auto kind = TakeField(in);
-    if (!sequence || !name || !kind || sequence->empty())
+    if (!sequence || !name || !kind || sequence->empty() || !std::isdigit(static_cast<unsigned char>(sequence->front())))
         return std::nullopt;
     PendingRecord record;
-    record.sequence = std::stoull(std::string(*sequence));
+    const auto [end, error] = std::from_chars(sequence->data(), sequence->data() + sequence->size(), record.sequence);
+    if (error != std::errc() || end != sequence->data() + sequence->size())
+        return std::nullopt;
     record.pupilName = FromUtf8(*name);
     if (*kind == "E")
         return in.empty() ? std::optional(record) : std::nullopt;
@@ -141,6 +146,18 @@ std::optional<std::pair<std::vector<PendingRecord>, std::size_t>> FrameAt(std::s
     return std::pair(std::move(*records), kHeaderSize + *length + 1);
 }
 
+// The start of a frame that a crash or a power cut cut short: the rest of the file is less
+// than its header or than the length the header gives.
+bool IsTornTail(std::string_view rest)
+{
+    if (rest.size() < kHeaderSize) {
+        const std::string_view magic = rest.substr(0, std::min(rest.size(), kMagic.size()));
+        return kMagic.starts_with(magic) && ParseHex8(rest.substr(magic.size()));
+    }
+    const auto length = ParseHex8(rest.substr(4, 8));
+    return rest.starts_with(kMagic) && length && *length <= kMaxPayload && rest.size() < kHeaderSize + *length + 1;
+}
+
 std::string SafeHostName()
 {
     char host[256] = {};
@@ -162,23 +179,34 @@ std::string EncodePendingFrame(const std::vector<PendingRecord>& records)
         + Hex8(Crc32(payload)) + payload + "\n";
 }
 
-std::vector<PendingRecord> DecodePendingRecords(std::string_view bytes)
+std::vector<PendingRecord> PendingFile::Records() const
 {
     std::vector<PendingRecord> records;
+    for (const auto& frame : frames)
+        records.insert(records.end(), frame.begin(), frame.end());
+    return records;
+}
+
+PendingFile DecodePendingFile(std::string_view bytes)
+{
+    PendingFile file;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (const auto found = FrameAt(bytes.substr(at))) {
-            records.insert(records.end(), found->first.begin(), found->first.end());
+        if (auto found = FrameAt(bytes.substr(at))) {
+            file.frames.push_back(std::move(found->first));
             at += found->second;
             continue;
         }
+        if (IsTornTail(bytes.substr(at)))
+            break;
         // Damaged here: go on at the next frame that reads back whole.
+        file.damaged = true;
         const auto next = bytes.find(kMagic, at + 1);
         if (next == std::string_view::npos)
             break;
         at = next;
     }
-    return records;
+    return file;
 }
 
 int OpenPendingFolder(const std::string& reportPath, bool create)
@@ -248,6 +276,7 @@ bool PendingRows::Append(const std::vector<PendingRecord>& records, std::string&
     }
     if (fd_ < 0 && !Open(error))
         return false;
+    const off_t before = ::lseek(fd_, 0, SEEK_END);
     const std::string bytes = EncodePendingFrame(records);
     std::string_view left = bytes;
     while (!left.empty()) {
@@ -255,7 +284,10 @@ bool PendingRows::Append(const std::vector<PendingRecord>& records, std::string&
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            error = "cannot write " + FileName() + ": " + std::strerror(errno);
+            error = "cannot write " + FileName() + ": " + std::strerror(n == 0 ? ENOSPC : errno);
+            // A part of a frame would read as damage once more frames follow it.
+            if (before >= 0 && ::ftruncate(fd_, before) != 0)
+                ::close(std::exchange(fd_, -1));
             return false;
         }
         left.remove_prefix(static_cast<std::size_t>(n));

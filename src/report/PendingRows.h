@@ -27,7 +27,15 @@ struct PendingRecord {
 // a frame torn by a crash or a power cut, or damaged, is recognised and skipped whole, never
 // merged, so an attempt's rows come all or not at all.
 std::string EncodePendingFrame(const std::vector<PendingRecord>& records);
-std::vector<PendingRecord> DecodePendingRecords(std::string_view bytes);
+
+// A pending-rows file as read back: its whole frames in order, and whether anything but a
+// torn last frame failed to read (a damaged or planted file, never one a crash left).
+struct PendingFile {
+    std::vector<std::vector<PendingRecord>> frames;
+    bool damaged = false;
+    std::vector<PendingRecord> Records() const;
+};
+PendingFile DecodePendingFile(std::string_view bytes);
 
 // The hidden folder beside the report that holds the runs' pending-rows files
 // (".name.xls.pending"). Opened without following links; created 0775 when missing.

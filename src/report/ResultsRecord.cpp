@@ -97,7 +97,7 @@ void ResultsRecord::Save(SpreadsheetReport& report)
         return;
     const std::string failure = "the report cannot be saved to " + ToUtf8(report.Path()) + " ("
         + report.LastError() + ")";
-    if (report.UnsavedRowsAreDurable() && !report.SaveWasRefused()) {
+    if (report.UnsavedRowsAreDurable()) {
         ReportWarning(failure + "; its new rows stay pending beside it for the next save");
         return;
     }
@@ -106,7 +106,7 @@ void ResultsRecord::Save(SpreadsheetReport& report)
     if (folder.empty() || fallback == report.Path())
         ReportWarning(failure + "; its new rows are kept for the next save");
     else if (report.SaveRowsTo(fallback))
-        ReportWarning(failure + "; its new rows went to " + ToUtf8(fallback));
+        ReportWarning(failure + "; its new rows that could not be kept beside it went to " + ToUtf8(fallback));
     else
         ReportWarning(failure + " nor to " + ToUtf8(fallback) + " (" + report.LastError()
             + "); its new rows are kept for the next save");

@@ -3,6 +3,7 @@
 #include "report/MergeJournal.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
+#include "report/WorkbookReader.h"
 #include "report/WorkbookText.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -135,6 +138,12 @@ struct LoadedReport {
     std::string error;
 };
 
+// Whether the report's own bytes were read and taken, so that its rows can tell what it holds.
+bool IsRead(const LoadedReport& loaded)
+{
+    return loaded.status == ReportFileContents::Status::Read && !loaded.damaged;
+}
+
 LoadedReport LoadReport(const std::string& path)
 {
     ReportFileContents contents = ReadReportFile(path);
@@ -156,11 +165,85 @@ LoadedReport LoadReport(const std::string& path)
     return loaded;
 }
 
-// One run's rows that the report does not hold yet, in the order they were added.
+// One run's rows: as its pending file holds them, and those the report does not hold yet,
+// in the order they were added.
 struct RunRows {
     std::string runId;
+    std::vector<std::vector<PendingRecord>> frames;
     std::vector<PendingRecord> records;
 };
+
+// This run's rows as frames: those its pending file holds, then the rows not flushed yet.
+std::vector<std::vector<PendingRecord>> OwnFrames(
+    std::vector<std::vector<PendingRecord>> frames, const std::vector<PendingRecord>& unsaved)
+{
+    const std::uint64_t flushed = frames.empty() || frames.back().empty() ? 0 : frames.back().back().sequence;
+    std::vector<PendingRecord> rest;
+    std::copy_if(unsaved.begin(), unsaved.end(), std::back_inserter(rest),
+        [&](const PendingRecord& record) { return record.sequence > flushed; });
+    if (!rest.empty())
+        frames.push_back(std::move(rest));
+    return frames;
+}
+
+// Where the rows stand in the worksheet's rows at or after `from`, one after the other; npos
+// when they do not.
+std::size_t Find(const std::vector<std::optional<ReportRow>>& sheet,
+    const std::vector<std::optional<ReportRow>>& rows, std::size_t from)
+{
+    const auto found = std::search(sheet.begin() + static_cast<std::ptrdiff_t>(std::min(from, sheet.size())),
+        sheet.end(), rows.begin(), rows.end());
+    return found == sheet.end() && !rows.empty() ? std::string::npos : static_cast<std::size_t>(found - sheet.begin());
+}
+
+// A row as the report's text holds it once written.
+std::optional<ReportRow> AsWritten(const std::optional<ReportRow>& row)
+{
+    if (!row)
+        return std::nullopt;
+    return ReportRow { ReportText(row->label), ReportText(row->value), ReportText(row->type) };
+}
+
+// How far the report holds a run's rows when no record can say: a merge takes a run's
+// frames whole and puts each worksheet's part of them below its last rows, so the frames
+// are looked for in order, each whole and below where the one before it was found.
+std::uint64_t MergedByTheReport(const WorkbookText& workbook, const std::vector<std::vector<PendingRecord>>& frames,
+    std::map<std::size_t, std::vector<std::optional<ReportRow>>>& sheets)
+{
+    const std::vector<std::string> names = workbook.SheetNames();
+    std::map<std::size_t, std::size_t> below;
+    std::uint64_t merged = 0;
+    for (const auto& frame : frames) {
+        std::map<std::size_t, std::vector<std::optional<ReportRow>>> parts;
+        for (const PendingRecord& record : frame) {
+            const auto name = std::find(names.begin(), names.end(), SheetNameAmong(record.pupilName, names));
+            if (name == names.end())
+                return merged;
+            parts[static_cast<std::size_t>(name - names.begin())].push_back(AsWritten(record.row));
+        }
+        std::map<std::size_t, std::size_t> next = below;
+        for (const auto& [sheet, rows] : parts) {
+            if (!sheets.contains(sheet))
+                sheets[sheet] = ReadWorksheetRows(workbook.SheetText(sheet));
+            const std::size_t at = Find(sheets[sheet], rows, below[sheet]);
+            if (at == std::string::npos)
+                return merged;
+            next[sheet] = at + rows.size();
+        }
+        below = std::move(next);
+        for (const PendingRecord& record : frame)
+            merged = std::max(merged, record.sequence);
+    }
+    return merged;
+}
+
+std::vector<PendingRecord> Records(const std::vector<std::vector<PendingRecord>>& frames)
+{
+    std::vector<PendingRecord> records;
+    for (const auto& frame : frames)
+        records.insert(records.end(), frame.begin(), frame.end());
+    return records;
+}
 
 std::vector<PendingRecord> NotYetMerged(const std::vector<PendingRecord>& records, std::uint64_t merged)
 {
@@ -235,6 +318,20 @@ std::uint64_t MergedOf(const MergedRuns& merged, const std::string& runId)
     return found == merged.end() ? 0 : found->second;
 }
 
+// What the report holds of each run: the record says when it knows the report; otherwise
+// the report's own rows do.
+MergedRuns MergedOfRuns(const MergeJournal& journal, const ReportFingerprint& report, bool reportRead,
+    const WorkbookText& workbook, const std::vector<RunRows>& runs)
+{
+    MergedRuns merged = journal.MergedInto(report);
+    if (reportRead && !journal.Knows(report)) {
+        std::map<std::size_t, std::vector<std::optional<ReportRow>>> sheets;
+        for (const RunRows& run : runs)
+            merged[run.runId] = MergedByTheReport(workbook, run.frames, sheets);
+    }
+    return merged;
+}
+
 // The report under its lock: nullopt when it cannot be read safely (the reason in `error`)
 // or a damaged one cannot be kept aside.
 std::optional<LoadedReport> LoadUnderLock(const std::string& path, std::string& error)
@@ -266,24 +363,25 @@ public:
     {
     }
 
-    // The pending files of other runs, by name; notes which runs have ended.
-    std::vector<RunRows> OtherRuns(const std::string& ownRunId, const MergedRuns& merged)
+    // Every run's pending file, by name, read whole; notes which other runs have ended. A
+    // file that does not read whole was not written by a run of ours as it is: what reads is
+    // merged, and once its run has ended it is kept aside for a person to look at.
+    std::vector<RunRows> Runs(const std::string& ownRunId)
     {
         std::vector<RunRows> runs;
         for (const std::string& name : PendingFileNames()) {
             const std::string runId = name.substr(0, name.size() - kPendingSuffix.size());
             present_.insert(runId);
-            if (runId == ownRunId)
-                continue;
             int fd = OpenRegularAt(folder_.Get(), name, O_RDWR, false);
             if (fd < 0)
                 fd = OpenRegularAt(folder_.Get(), name, O_RDONLY, false);
             if (fd < 0)
                 continue;
             FileDescriptor file(fd);
-            if (TryLockFile(fd, true))
-                ended_.push_back({ name, std::move(file) });
-            runs.push_back({ runId, NotYetMerged(DecodePendingRecords(ReadPendingFile(fd)), MergedOf(merged, runId)) });
+            PendingFile pending = DecodePendingFile(ReadPendingFile(fd));
+            if (runId != ownRunId && TryLockFile(fd, true))
+                (pending.damaged ? damaged_ : ended_).push_back({ name, std::move(file) });
+            runs.push_back({ runId, std::move(pending.frames), {} });
         }
         return runs;
     }
@@ -307,7 +405,13 @@ public:
     {
         for (const auto& [name, file] : ended_)
             ::unlinkat(folder_.Get(), name.c_str(), 0);
-        if (!ended_.empty())
+        for (const auto& [name, file] : damaged_) {
+            const std::string aside = name + ".damaged";
+            if (::renameat2(folder_.Get(), name.c_str(), folder_.Get(), aside.c_str(), RENAME_NOREPLACE) == 0)
+                ReportWarning("the pending rows file " + name + " beside " + path_
+                    + " does not read whole; what reads is merged, and it is kept as " + aside);
+        }
+        if (!ended_.empty() || !damaged_.empty())
             ::fsync(folder_.Get());
     }
 
@@ -335,6 +439,7 @@ private:
     FileDescriptor folder_;
     std::set<std::string> present_;
     std::vector<std::pair<std::string, FileDescriptor>> ended_;
+    std::vector<std::pair<std::string, FileDescriptor>> damaged_;
 };
 
 SpreadsheetReport::SpreadsheetReport(const std::wstring& path, const std::wstring& worksheetName)
@@ -381,7 +486,7 @@ bool SpreadsheetReport::Save(const std::wstring& path)
         return MergeInto(own, true);
     const std::string target = ReportPath(path);
     LoadedReport loaded = LoadReport(own);
-    const std::string text = WithUnsavedRows(loaded.original, loaded.text);
+    const std::string text = WithUnsavedRows(loaded.original, loaded.text, IsRead(loaded));
     return WriteFileAtomically(target, text, lastError_);
 }
 
@@ -390,20 +495,23 @@ bool SpreadsheetReport::SaveRowsTo(const std::wstring& path)
     return MergeInto(ReportPath(path), false);
 }
 
-std::string SpreadsheetReport::WithUnsavedRows(const std::string& original, const std::string& text) const
+std::string SpreadsheetReport::WithUnsavedRows(const std::string& original, const std::string& text, bool reportRead) const
 {
-    const int folder = OpenPendingFolder(ReportPath(path_), false);
-    MergedRuns merged;
-    if (folder >= 0) {
-        merged = MergeJournal::Load(folder).MergedInto(FingerprintOf(original));
-        ::close(folder);
-    }
     std::string ignored;
     const auto workbook = WorkbookText::Scan(text, ignored);
     if (!workbook)
         return text;
-    std::vector<RunRows> own { { pending_.RunId(), NotYetMerged(unsaved_, merged[pending_.RunId()]) } };
-    std::vector<SheetAddition> additions = Additions(*workbook, own);
+    const std::string own = ReportPath(path_);
+    Merge merge(own, OpenPendingFolder(own, false));
+    const MergeJournal journal = merge.Folder() >= 0 ? MergeJournal::Load(merge.Folder()) : MergeJournal();
+    std::vector<RunRows> runs = merge.Folder() >= 0 ? merge.Runs(pending_.RunId()) : std::vector<RunRows>();
+    std::erase_if(runs, [&](const RunRows& run) { return run.runId != pending_.RunId(); });
+    if (runs.empty())
+        runs.push_back({ pending_.RunId(), {}, {} });
+    runs[0].frames = OwnFrames(std::move(runs[0].frames), unsaved_);
+    const MergedRuns merged = MergedOfRuns(journal, FingerprintOf(original), reportRead, *workbook, runs);
+    runs[0].records = NotYetMerged(unsaved_, MergedOf(merged, pending_.RunId()));
+    std::vector<SheetAddition> additions = Additions(*workbook, runs);
     const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
     if (!workbook->HasSheet(sheet) && additions.empty())
         additions.push_back({ sheet, {} });
@@ -413,7 +521,7 @@ std::string SpreadsheetReport::WithUnsavedRows(const std::string& original, cons
 WorksheetDocument SpreadsheetReport::ReadWorksheet() const
 {
     LoadedReport loaded = LoadReport(ReportPath(path_));
-    const std::string text = WithUnsavedRows(loaded.original, loaded.text);
+    const std::string text = WithUnsavedRows(loaded.original, loaded.text, IsRead(loaded));
     std::string error;
     const auto workbook = WorkbookText::Scan(text, error);
     if (!workbook)
@@ -429,42 +537,70 @@ bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
 {
     if (ownFile)
         Flush();
-    refused_ = false;
     const ReportFileLock lock(path);
     if (!lock.Held()) {
         lastError_ = lock.Error();
-        refused_ = !lock.Opened();
-        return false;
+        if (!ownFile || !ReportHoldsEveryRow(path))
+            return false;
+    } else {
+        RemoveStaleTemporaries(path);
+        const std::optional<LoadedReport> loaded = LoadUnderLock(path, lastError_);
+        if (!loaded
+            || !WriteMerged(path, loaded->text, FingerprintOf(loaded->damaged ? std::string() : loaded->original),
+                loaded->damaged, IsRead(*loaded), ownFile))
+            return false;
     }
-    RemoveStaleTemporaries(path);
-    const std::optional<LoadedReport> loaded = LoadUnderLock(path, lastError_);
-    // From here on the report is had: a failure is a refusal.
-    refused_ = loaded.has_value();
-    if (!loaded
-        || !WriteMerged(path, loaded->text,
-            FingerprintOf(loaded->damaged ? std::string() : loaded->original), loaded->damaged, ownFile))
-        return false;
-    refused_ = false;
-    pending_.Remove();
-    unsaved_.clear();
+    if (ownFile) {
+        pending_.Remove();
+        unsaved_.clear();
+    } else {
+        unsaved_.erase(unsaved_.end() - static_cast<std::ptrdiff_t>(unflushed_), unsaved_.end());
+    }
     unflushed_ = 0;
     return true;
 }
 
-bool SpreadsheetReport::WriteMerged(const std::string& path, const std::string& current,
-    const ReportFingerprint& before, bool damaged, bool ownFile)
+bool SpreadsheetReport::ReportHoldsEveryRow(const std::string& path) const
 {
-    Merge merge(path, OpenPendingFolder(path, true));
-    const MergeJournal journal = merge.Folder() >= 0 ? MergeJournal::Load(merge.Folder()) : MergeJournal();
-    const MergedRuns merged = journal.MergedInto(before);
-    const std::string& ownRun = pending_.RunId();
-    std::vector<RunRows> runs = merge.Folder() >= 0 ? merge.OtherRuns(ownRun, merged) : std::vector<RunRows>();
-    runs.push_back({ ownRun, ownFile ? NotYetMerged(unsaved_, MergedOf(merged, ownRun)) : unsaved_ });
-    std::sort(runs.begin(), runs.end(), [](const RunRows& a, const RunRows& b) { return a.runId < b.runId; });
+    if (unflushed_ != 0 || unsaved_.empty())
+        return false;
+    const int folder = OpenPendingFolder(path, false);
+    if (folder < 0)
+        return false;
+    // The record first: a merge writes it before the report, so a report newer than the
+    // record read matches neither of its states and nothing is taken for merged.
+    const MergeJournal journal = MergeJournal::Load(folder);
+    ::close(folder);
+    const ReportFileContents report = ReadReportFile(path);
+    if (report.status != ReportFileContents::Status::Read)
+        return false;
+    const ReportFingerprint fingerprint = FingerprintOf(report.bytes);
+    return journal.Knows(fingerprint)
+        && MergedOf(journal.MergedInto(fingerprint), pending_.RunId()) >= unsaved_.back().sequence;
+}
 
+bool SpreadsheetReport::WriteMerged(const std::string& path, const std::string& current,
+    const ReportFingerprint& before, bool damaged, bool reportRead, bool ownFile)
+{
     const auto workbook = WorkbookText::Scan(current, lastError_);
     if (!workbook)
         return false;
+    Merge merge(path, OpenPendingFolder(path, true));
+    const MergeJournal journal = merge.Folder() >= 0 ? MergeJournal::Load(merge.Folder()) : MergeJournal();
+    const std::string& ownRun = pending_.RunId();
+    std::vector<RunRows> runs = merge.Folder() >= 0 ? merge.Runs(ownRun) : std::vector<RunRows>();
+    auto own = std::find_if(runs.begin(), runs.end(), [&](const RunRows& run) { return run.runId == ownRun; });
+    if (own == runs.end())
+        own = runs.insert(runs.end(), { ownRun, {}, {} });
+    own->frames = ownFile ? OwnFrames(std::move(own->frames), unsaved_) : std::vector<std::vector<PendingRecord>>();
+    const MergedRuns merged = MergedOfRuns(journal, before, reportRead, *workbook, runs);
+    for (RunRows& run : runs)
+        run.records = NotYetMerged(Records(run.frames), MergedOf(merged, run.runId));
+    if (ownFile)
+        own->records = NotYetMerged(unsaved_, MergedOf(merged, ownRun));
+    else
+        own->records.assign(unsaved_.end() - static_cast<std::ptrdiff_t>(unflushed_), unsaved_.end());
+
     std::vector<SheetAddition> additions = Additions(*workbook, runs);
     const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
     if (ownFile && !workbook->HasSheet(sheet) && additions.empty())

@@ -46,12 +46,10 @@ public:
     // rows that were not merged stay pending for the next save.
     bool Save(const std::wstring& path = {});
 
-    // Adds the unsaved rows to the report file at path as a save to the own path does: the
-    // way to keep them when the own folder cannot be written. They leave the pending file.
+    // Adds the unsaved rows that could not reach the pending-rows file to the report file
+    // at path as a save to the own path does: the way to keep them when the own folder
+    // cannot be written. The rows safe in the pending file stay there for a later save.
     bool SaveRowsTo(const std::wstring& path);
-    // Whether the last failed save had the report's lock but could not write there (a
-    // folder turned read-only, a full disk); otherwise another save may well succeed.
-    bool SaveWasRefused() const { return refused_; }
 
     // Rows this run added that no report file holds yet.
     bool HasUnsavedRows() const { return !unsaved_.empty(); }
@@ -75,10 +73,13 @@ private:
     // Under the lock: the report's current text with every run's rows that it lacks, the
     // record of them first, then the file itself; ended runs' files go last.
     bool WriteMerged(const std::string& path, const std::string& current,
-        const ReportFingerprint& before, bool damaged, bool ownFile);
+        const ReportFingerprint& before, bool damaged, bool reportRead, bool ownFile);
+    // Without the lock: whether the record of merged rows and the report it names hold
+    // every row of this run (another run merged them), so that its file can go.
+    bool ReportHoldsEveryRow(const std::string& path) const;
     // The report's text with this run's rows that the report does not hold yet, and the
     // pupil's worksheet.
-    std::string WithUnsavedRows(const std::string& original, const std::string& text) const;
+    std::string WithUnsavedRows(const std::string& original, const std::string& text, bool reportRead) const;
 
     ReportXml xml_;
     std::wstring path_;
@@ -88,7 +89,6 @@ private:
     std::vector<PendingRecord> unsaved_;
     std::size_t unflushed_ = 0;  // the last of unsaved_ not yet in the pending file
     std::string lastError_;
-    bool refused_ = false;
 };
 
 }  // namespace pestrol

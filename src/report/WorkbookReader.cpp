@@ -292,6 +292,11 @@ std::vector<WorkbookAttempt> GroupAttempts(const std::vector<std::optional<Repor
     return attempts;
 }
 
+std::vector<std::optional<ReportRow>> ReadWorksheetRows(std::string_view worksheet)
+{
+    return SheetRows(worksheet).Read();
+}
+
 std::optional<std::vector<WorkbookSheet>> ReadWorkbook(std::string_view text, std::string& error)
 {
     try {
@@ -301,7 +306,7 @@ std::optional<std::vector<WorkbookSheet>> ReadWorkbook(std::string_view text, st
         std::vector<WorkbookSheet> sheets;
         const std::vector<std::string> names = workbook->SheetNames();
         for (std::size_t i = 0; i < names.size(); ++i) {
-            WorkbookSheet sheet { .name = FromUtf8(names[i]), .rows = SheetRows(workbook->SheetText(i)).Read() };
+            WorkbookSheet sheet { .name = FromUtf8(names[i]), .rows = ReadWorksheetRows(workbook->SheetText(i)) };
             sheet.attempts = GroupAttempts(sheet.rows);
             sheets.push_back(std::move(sheet));
         }

@@ -35,6 +35,10 @@ struct WorkbookSheet {
 // UTF-8, not well-formed, a DTD...). Never throws on any input.
 std::optional<std::vector<WorkbookSheet>> ReadWorkbook(std::string_view text, std::string& error);
 
+// The rows of one worksheet's element, as WorkbookText::SheetText gives it from a text the
+// scan took.
+std::vector<std::optional<ReportRow>> ReadWorksheetRows(std::string_view worksheet);
+
 // A new attempt begins at each start row; rows before the first start row form an attempt
 // without a start. An empty row ends the attempt before it; a row that cannot belong to the
 // attempt before it (a second count or total, a row below them) begins one without a start.

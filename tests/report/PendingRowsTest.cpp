@@ -22,7 +22,7 @@ std::string Encoded(const std::vector<PendingRecord>& records)
 
 TEST(PendingRows, RecordsReadBackAsWritten)
 {
-    EXPECT_EQ(DecodePendingRecords(Encoded(ThreeRecords())), ThreeRecords());
+    EXPECT_EQ(DecodePendingFile(Encoded(ThreeRecords())).Records(), ThreeRecords());
 }
 
 // A crash or a power cut may leave any prefix of the last append: the whole appends before
@@ -32,13 +32,16 @@ TEST(PendingRows, ATornTailIsNeverRead)
     const std::string whole = Encoded(ThreeRecords());
     const std::size_t lastStart = whole.size() - EncodePendingFrame({ ThreeRecords()[2] }).size();
     for (std::size_t cut = lastStart; cut < whole.size(); ++cut) {
-        const auto records = DecodePendingRecords(std::string_view(whole).substr(0, cut));
+        const PendingFile file = DecodePendingFile(std::string_view(whole).substr(0, cut));
+        EXPECT_FALSE(file.damaged) << "cut at " << cut;
+        const auto records = file.Records();
         ASSERT_EQ(records.size(), 2u) << "cut at " << cut;
         EXPECT_EQ(records[1], ThreeRecords()[1]);
     }
 }
 
-// Every single damaged byte loses at most its own append, whole; later appends still read.
+// Every single damaged byte loses at most its own append, whole; later appends still read,
+// and the file is known to be damaged.
 TEST(PendingRows, ADamagedAppendIsSkippedWholeAndTheRestRead)
 {
     const std::string whole = Encoded(ThreeRecords());
@@ -48,8 +51,9 @@ TEST(PendingRows, ADamagedAppendIsSkippedWholeAndTheRestRead)
     for (std::size_t at = 0; at < first; ++at) {
         std::string damaged = whole;
         damaged[at] ^= 0x20;
-        const auto records = DecodePendingRecords(damaged);
-        EXPECT_EQ(records, rest) << "byte " << at;
+        const PendingFile file = DecodePendingFile(damaged);
+        EXPECT_TRUE(file.damaged) << "byte " << at;
+        EXPECT_EQ(file.Records(), rest) << "byte " << at;
     }
 }
 

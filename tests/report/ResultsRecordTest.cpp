@@ -197,19 +197,29 @@ TEST_F(ResultsRecordFiles, AReadOnlySharedFolderSendsTheReportToTheUserFolder)
     EXPECT_EQ(result, 0);
 }
 
-TEST_F(ResultsRecordFiles, ASaveThatCannotBeWrittenKeepsItsRowsInTheUserFolder)
+// The shared folder turns read-only while the pupil works: the rows already safe beside the
+// report wait there, none goes to the user's folder, and the next run that can write the
+// folder brings them in.
+TEST_F(ResultsRecordFiles, RowsSafeInTheSharedFolderWaitThereWhenItTurnsReadOnly)
 {
     OpenToEveryone();
     const int result = test::RunUnprivileged([&] {
-        ResultsRecord record(kTitle, Clock());
-        record.OpenReport(L"Иванов");
-        record.BeginAttempt();
-        // The shared folder turns read-only while the pupil works.
-        fs::permissions(SharedFolder() + "/VESK", fs::perms::owner_read | fs::perms::owner_exec);
-        record.EndAttempt();
-        record.SaveReport();
-        const bool shared = fs::exists(SharedReport());
-        return !shared && SheetRows(UserReport()).at(L"Иванов").size() == 4 ? 0 : 1;
+        {
+            ResultsRecord record(kTitle, Clock());
+            record.OpenReport(L"Иванов");
+            record.BeginAttempt();
+            fs::permissions(SharedFolder() + "/VESK", fs::perms::owner_read | fs::perms::owner_exec);
+            record.EndAttempt();
+            record.SaveReport();
+        }
+        if (fs::exists(SharedReport()) || fs::exists(UserReport()))
+            return 1;
+        fs::permissions(SharedFolder() + "/VESK", fs::perms::owner_all);
+        ResultsRecord later(kTitle, Clock());
+        later.OpenReport(L"Петров");
+        Attempt(later);
+        later.SaveReport();
+        return SheetRows(SharedReport()).at(L"Иванов").size() == 4 ? 0 : 2;
     });
     EXPECT_EQ(result, 0);
 }
