@@ -48,9 +48,9 @@ private:
         ReportFingerprint report;
         MergedRuns runs;
     };
-    State later_;
-    State earlier_;
-    bool read_ = false;
+    State m_later;
+    State m_earlier;
+    bool m_read = false;
 };
 
 }  // namespace pestrol

@@ -2,7 +2,6 @@
 
 #include "platform/base/Utf8.h"
 #include "report/ReportText.h"
-#include "report/ReportXml.h"
 #include "report/XmlText.h"
 
 #include <algorithm>

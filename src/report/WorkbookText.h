@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/PendingRows.h"
+#include "report/ReportRow.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "report/ReportTestSupport.h"
 
-#include "report/ReportXml.h"
+#include "report/XmlLibrary.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -100,9 +100,8 @@ Rows TableRows(DOMElement* sheet)
 
 std::map<std::wstring, Rows> SheetRows(const std::string& path)
 {
-    ReportXml xml;
-    std::string error;
-    DOMDocument* document = ParseXml(ReadBytes(path), path, error);
+    const XmlLibrary library;
+    const XmlDocument document = ParsedByTheLibrary(ReadBytes(path));
     std::map<std::wstring, Rows> sheets;
     if (document == nullptr)
         return sheets;
@@ -111,7 +110,6 @@ std::map<std::wstring, Rows> SheetRows(const std::string& path)
         for (DOMElement* sheet : Children(root, u"Worksheet"))
             sheets[FromXml(sheet->getAttribute(u"ss:Name"))] = TableRows(sheet);
     }
-    document->release();
     return sheets;
 }
 
