@@ -57,11 +57,11 @@ private:
 
     const Sheet* Find(const std::string& name) const;
 
-    std::string_view text_;
-    std::vector<Sheet> sheets_;
-    std::size_t workbookStartEnd_ = 0;
-    std::size_t workbookClose_ = 0;
-    bool workbookSelfClosed_ = false;
+    std::string_view m_text;
+    std::vector<Sheet> m_sheets;
+    std::size_t m_workbookStartEnd = 0;
+    std::size_t m_workbookClose = 0;
+    bool m_workbookSelfClosed = false;
 };
 
 // The text a row takes in the file, as the XML serializer writes it.
