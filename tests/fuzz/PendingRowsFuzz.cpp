@@ -8,24 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-pestrol::fuzz::SharedFolder g_files;
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    const auto folder = pestrol::fuzz::FreshFolder("pestrol-pending-fuzz-setup");
-    g_files = pestrol::fuzz::MergeWhileARuns(folder);
-    std::filesystem::remove_all(folder);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const pestrol::fuzz::SharedFolder written = pestrol::fuzz::FilesOfMergeWhileARuns("pestrol-pending-fuzz");
     const auto bytes = pestrol::fuzz::WithPendingChecksums(data, size);
-    pestrol::fuzz::SharedFolder files = g_files;
+    pestrol::fuzz::SharedFolder files = written;
     files.pendingA.assign(bytes.begin(), bytes.end());
     const auto folder = pestrol::fuzz::FreshFolder("pestrol-pending-fuzz");
     pestrol::fuzz::PutSharedFolder(folder, files, false);

@@ -80,6 +80,15 @@ inline SharedFolder MergeWhileARuns(const fs::path& folder)
     return { ReadAll(path), ReadAll(pending / (kRunA + std::string(kPendingSuffix))), ReadAll(pending / "merged") };
 }
 
+// The files once, for every input of a fuzz target.
+inline SharedFolder FilesOfMergeWhileARuns(const std::string& target)
+{
+    const fs::path folder = FreshFolder(target + "-setup");
+    SharedFolder files = MergeWhileARuns(folder);
+    fs::remove_all(folder);
+    return files;
+}
+
 // The folder for one input: the report, A's pending-rows file and the record, each given.
 inline void PutSharedFolder(const fs::path& folder, const SharedFolder& files, bool withRecord)
 {
