@@ -19,11 +19,13 @@ ReportFingerprint FingerprintOf(std::string_view bytes);
 // For each run, the last of its rows' sequence numbers that the report holds.
 using MergedRuns = std::map<std::string, std::uint64_t>;
 
-// The record of what has been merged into the report ("merged" in the pending folder), so
-// that merging a pending file again adds nothing. A merge first writes the new state here
-// beside the one it replaces, each under the fingerprint of its report, and only then
-// replaces the report: the report on the disk tells which of the two is true, whenever a
-// crash comes. Read and written only under the report's lock.
+// The record of what has been merged into the report ("merged" in the run log's folder, behind
+// PendingFolder), so that merging a pending file again adds nothing (invariant 5 in
+// RunLog.h). A merge first writes the new state here beside the one it replaces, each under
+// the fingerprint of its report, and only then replaces the report (6): the report on the
+// disk tells which of the two is true, whenever a crash comes. Written only under the
+// report's lock; "pestrol-merged 1", then a "report" and a "before" state, each its
+// fingerprint, its number of runs and a line per run.
 class MergeJournal {
 public:
     // From the pending folder; an empty journal when there is none or it is damaged.

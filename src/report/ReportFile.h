@@ -8,8 +8,8 @@
 
 namespace pestrol {
 
-// File operations of the report, on UTF-8 paths. None of them throws; failures come back
-// with the system's reason in `error`.
+// The file operations that the run log, the workbook and the merge share, on UTF-8 paths.
+// None of them throws; failures come back with the system's reason in `error` or errno.
 //
 // The report's folder may be shared by every pupil's account and writable by all of them,
 // so nothing found there is trusted: no link is followed, only regular files are read, and

@@ -32,7 +32,7 @@ struct WorkbookSheet {
     bool hasTable = false;  // false for a worksheet without a table, as other programs leave one
 };
 
-// Every worksheet in document order, or nullopt with the reason (not a workbook, not
+// Every worksheet in document order (invariant 5 in WorkbookText.h), or nullopt with the reason (not a workbook, not
 // UTF-8, not well-formed, a DTD...). Never throws on any input.
 std::optional<std::vector<WorkbookSheet>> ReadWorkbook(std::string_view text, std::string& error);
 

@@ -193,7 +193,7 @@ private:
                 sheetName = XmlUnescaped(raw, XmlPlace::Attribute);
             m_at = close + 1;
         }
-        if (!selfClosed && m_stack.size() >= std::size_t(kMaxReportDepth))
+        if (!selfClosed && m_stack.size() >= std::size_t(kMaxReportDepth))  // invariant 1
             return Bad("elements nested too deep");
         Opened(name, open, selfClosed, sheetName);
         if (!selfClosed)
@@ -280,6 +280,7 @@ std::string_view WorkbookText::SheetText(std::size_t index) const
     return m_text.substr(sheet.open, sheet.end - sheet.open);
 }
 
+// Invariant 3.
 std::string RowText(const std::optional<ReportRow>& row)
 {
     if (!row)
@@ -319,6 +320,7 @@ std::string Rows(const std::vector<std::optional<ReportRow>>& rows)
 
 }  // namespace
 
+// Invariants 2 and 4.
 std::string WorkbookText::WithRows(const std::vector<SheetAddition>& additions) const
 {
     std::vector<Edit> edits;

@@ -10,6 +10,22 @@
 
 namespace pestrol {
 
+// The workbook: the report file's text, SpreadsheetML as the first reports were written by
+// the XML library's serializer. What keeps every report readable and every byte in place:
+//
+// 1. A report's text is UTF-8 XML whose root is Workbook, without a document type
+//    declaration, nested at most kMaxReportDepth deep. A file that is not is read and written
+//    out again by the XML library (WorkbookNormaliser.h) or, when that fails too, kept aside
+//    as damaged and replaced by a new report (Workbook.h); it is never edited in place.
+// 2. Rows go below the last row of the first table of the first worksheet of their name, as
+//    text inserted there; every other byte of the file is copied through unchanged.
+// 3. A row's text is byte for byte what the serializer writes: the label a String cell, the
+//    value a cell of its type, both through ReportText; an empty row is "<Row/>".
+// 4. A worksheet is found by its ss:Name unescaped; a name that has none gets a new worksheet
+//    with the two columns after the last one.
+// 5. What the scan takes, the reader (WorkbookReader.h) reads: every row of a worksheet's
+//    first table, its first two columns as label and value.
+
 // Rows bound for one worksheet; no row stands for an empty row.
 struct SheetAddition {
     std::string sheetName;  // UTF-8, as the worksheet's ss:Name holds it
