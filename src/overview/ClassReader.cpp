@@ -3,10 +3,13 @@
 #include "overview/SheetAttempts.h"
 #include "platform/base/Utf8.h"
 #include "report/MergeJournal.h"
-#include "report/PendingRows.h"
+#include "report/MergePlan.h"
+#include "report/PendingFrames.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
+#include "report/RunLog.h"
 #include "report/WorkbookReader.h"
+#include "report/WorkbookText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,16 +33,6 @@ FileStamp StampOfInfo(const struct stat& info)
         static_cast<std::uint64_t>(info.st_size),
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, true };
 }
-
-// An open descriptor, closed with the object.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // The pending-rows files of a report's runs, by name, sorted: run ids sort by start.
 std::vector<std::string> PendingFiles(int folder)
@@ -73,15 +66,25 @@ bool RunAlive(int fd)
     return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
-std::string ReadAll(int fd)
+// One run's pending file as it is now: its whole frames, whether it is damaged, whether the
+// run still writes it.
+struct RunFile {
+    RunRows rows;
+    bool damaged = false;
+    bool alive = false;
+};
+
+std::optional<RunFile> ReadRunFile(int folder, const std::string& name)
 {
+    const FileDescriptor file(OpenRegularAt(folder, name, O_RDONLY, false));
     std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while (bytes.size() < kMaxReportBytes
-        && ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
-        bytes.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    return bytes;
+    if (file.Get() < 0 || !ReadAll(file.Get(), kMaxReportBytes, bytes))
+        return std::nullopt;
+    PendingFile decoded = DecodePendingFile(bytes);
+    RunFile run { { name.substr(0, name.size() - kPendingSuffix.size()), std::move(decoded.frames), {} },
+        decoded.damaged, RunAlive(file.Get()) };
+    run.rows.records = FlatRecords(run.rows.frames);
+    return run;
 }
 
 // One worksheet as the report and the runs' rows not merged into it give it: the attempts
@@ -191,29 +194,49 @@ private:
     }
 
     // The rows of every run that the report does not hold yet, below the worksheet's rows,
-    // where the next merge will put them; a row a merge has taken meanwhile is not read twice.
+    // where the next merge will put them; a row a merge has taken meanwhile is not read
+    // twice. What the report holds is the merge's own answer (RunLog.h): the merge record's
+    // when it knows the report, the report's rows otherwise.
     void AddPendingRows(const ReportFingerprint& report)
     {
-        Descriptor folder { OpenPendingFolder(m_path, false) };
-        if (folder.fd < 0)
+        const FileDescriptor folder = OpenPendingFolder(m_path, false);
+        if (folder.Get() < 0)
             return;
-        const MergedRuns merged = MergeJournal::Load(folder.fd).MergedInto(report);
-        for (const std::string& name : PendingFiles(folder.fd)) {
-            Descriptor file { OpenRegularAt(folder.fd, name, O_RDONLY, false) };
-            if (file.fd < 0)
-                continue;
-            const std::string runId = name.substr(0, name.size() - kPendingSuffix.size());
-            const auto found = merged.find(runId);
-            const std::uint64_t mergedUpTo = found == merged.end() ? 0 : found->second;
-            const bool alive = RunAlive(file.fd);
-            for (const PendingRecord& record : DecodePendingRecords(ReadAll(file.fd))) {
+        std::vector<RunFile> runs;
+        for (const std::string& name : PendingFiles(folder.Get()))
+            if (auto run = ReadRunFile(folder.Get(), name))
+                runs.push_back(std::move(*run));
+        const MergedRuns merged = MergedRunsOf(MergeJournal::Load(folder.Get()), report, runs);
+        for (const RunFile& run : runs) {
+            if (run.damaged)
+                m_data.problems.push_back({ m_source, L"файл строк " + FromUtf8(run.rows.runId) + L" повреждён: прочитаны его целые части" });
+            const std::uint64_t mergedUpTo = MergedOf(merged, run.rows.runId);
+            for (const PendingRecord& record : run.rows.records) {
                 SheetRowsSoFar& sheet = SheetFor(record.pupilName);
                 // A living run's attempt stays under way when a merge has taken its rows.
-                sheet.live = sheet.live || alive;
+                sheet.live = sheet.live || run.alive;
                 if (record.sequence > mergedUpTo)
                     sheet.rows.push_back(record.row);
             }
         }
+    }
+
+    MergedRuns MergedRunsOf(const MergeJournal& journal, const ReportFingerprint& report,
+        const std::vector<RunFile>& runs)
+    {
+        if (journal.Knows(report) || runs.empty())
+            return journal.MergedInto(report);
+        // A report the record does not know (changed by hand, the record lost): its text is
+        // read again to find the runs' frames in it.
+        const ReportFileContents contents = ReadReportFile(m_path);
+        std::string error;
+        const auto workbook = WorkbookText::Scan(contents.bytes, error);
+        if (!workbook || FingerprintOf(contents.bytes) != report)
+            return journal.MergedInto(report);
+        std::vector<RunRows> rows;
+        for (const RunFile& run : runs)
+            rows.push_back(run.rows);
+        return MergedIntoReport(journal, report, true, *workbook, rows);
     }
 
     void AddSheet(const SheetRowsSoFar& rows)
@@ -270,12 +293,12 @@ std::vector<FileStamp> ClassReader::Stamps() const
     std::vector<FileStamp> stamps;
     for (const std::string& path : m_paths) {
         stamps.push_back(StampOf(path));
-        Descriptor folder { OpenPendingFolder(path, false) };
-        if (folder.fd < 0)
+        const FileDescriptor folder = OpenPendingFolder(path, false);
+        if (folder.Get() < 0)
             continue;
-        for (const std::string& name : PendingFiles(folder.fd)) {
+        for (const std::string& name : PendingFiles(folder.Get())) {
             struct stat info {};
-            if (::fstatat(folder.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
                 stamps.push_back(StampOfInfo(info));
         }
     }

@@ -47,7 +47,7 @@ public:
     {
     }
 
-    std::vector<std::optional<ReportRow>> Read()
+    std::optional<std::vector<std::optional<ReportRow>>> Read()
     {
         while (m_at < m_text.size() && !m_tableDone) {
             if (m_text[m_at] != '<')
@@ -63,6 +63,8 @@ public:
             else
                 Opened(ReadStartTag());
         }
+        if (!m_hasTable)
+            return std::nullopt;
         return std::move(m_rows);
     }
 
@@ -136,8 +138,10 @@ private:
     void Opened(const StartTag& tag)
     {
         ++m_depth;
-        if (m_place == Place::Sheet && tag.name == "Table")
+        if (m_place == Place::Sheet && tag.name == "Table" && !m_hasTable) {
+            m_hasTable = true;
             Enter(Place::Table);
+        }
         else if (m_place == Place::Table && tag.name == "Row")
             BeginRow(tag);
         else if (m_place == Place::Row && tag.name == "Cell")
@@ -216,6 +220,7 @@ private:
     std::size_t m_depth = 0;
     std::vector<std::pair<Place, std::size_t>> m_places;
     Place m_place = Place::Sheet;
+    bool m_hasTable = false;
     bool m_tableDone = false;
     std::vector<std::optional<ReportRow>> m_rows;
     std::size_t m_rowNumber = 1;
@@ -292,6 +297,11 @@ std::vector<WorkbookAttempt> GroupAttempts(const std::vector<std::optional<Repor
     return attempts;
 }
 
+std::optional<std::vector<std::optional<ReportRow>>> ReadWorksheetRows(std::string_view worksheet)
+{
+    return SheetRows(worksheet).Read();
+}
+
 std::optional<std::vector<WorkbookSheet>> ReadWorkbook(std::string_view text, std::string& error)
 {
     try {
@@ -301,8 +311,10 @@ std::optional<std::vector<WorkbookSheet>> ReadWorkbook(std::string_view text, st
         std::vector<WorkbookSheet> sheets;
         const std::vector<std::string> names = workbook->SheetNames();
         for (std::size_t i = 0; i < names.size(); ++i) {
-            WorkbookSheet sheet { .name = FromUtf8(names[i]), .rows = SheetRows(workbook->SheetText(i)).Read() };
+            auto rows = ReadWorksheetRows(workbook->SheetText(i));
+            WorkbookSheet sheet { .name = FromUtf8(names[i]), .rows = rows.value_or(std::vector<std::optional<ReportRow>>()) };
             sheet.attempts = GroupAttempts(sheet.rows);
+            sheet.hasTable = rows.has_value();
             sheets.push_back(std::move(sheet));
         }
         return sheets;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/PendingRows.h"
+#include "report/ReportRow.h"
 
 #include <cstddef>
 #include <optional>
@@ -29,11 +29,16 @@ struct WorkbookSheet {
     // with no data in those columns. Rows a table skips with ss:Index count as one empty row.
     std::vector<std::optional<ReportRow>> rows;
     std::vector<WorkbookAttempt> attempts;  // GroupAttempts(rows)
+    bool hasTable = false;  // false for a worksheet without a table, as other programs leave one
 };
 
-// Every worksheet in document order, or nullopt with the reason (not a workbook, not
+// Every worksheet in document order (invariant 5 in WorkbookText.h), or nullopt with the reason (not a workbook, not
 // UTF-8, not well-formed, a DTD...). Never throws on any input.
 std::optional<std::vector<WorkbookSheet>> ReadWorkbook(std::string_view text, std::string& error);
+
+// The rows of one worksheet's element, as WorkbookText::SheetText gives it from a text the
+// scan took; nullopt when it has no table.
+std::optional<std::vector<std::optional<ReportRow>>> ReadWorksheetRows(std::string_view worksheet);
 
 // A new attempt begins at each start row; rows before the first start row form an attempt
 // without a start. An empty row ends the attempt before it; a row that cannot belong to the

@@ -9,6 +9,11 @@ namespace pestrol {
 
 // The rules of XML 1.0 text that the report's scan, its reader and its writer share.
 
+// Far deeper than any report. The XML library writes a tree out by recursing once per
+// level, so a file nested a few hundred thousand deep would run off the end of the stack
+// when normalised: deeper files are refused as damaged, by the scan and the library alike.
+constexpr int kMaxReportDepth = 256;
+
 bool IsXmlSpace(char c);
 bool IsXmlChar(char32_t c);
 

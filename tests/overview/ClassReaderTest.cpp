@@ -1,7 +1,7 @@
 #include "overview/ClassReader.h"
 
 #include "report/AttemptLabels.h"
-#include "report/PendingRows.h"
+#include "report/RunLog.h"
 #include "report/ReportTestSupport.h"
 #include "report/SpreadsheetReport.h"
 
@@ -184,10 +184,10 @@ TEST(ClassReader, PendingRowsCountOnceWhetherMergedOrNot)
     TempFolder folder;
     const std::string path = folder / "report.xls";
     std::string error;
-    PendingRows live(path, NewRunId());
+    RunLog live(path, NewRunId());
     ASSERT_TRUE(live.Append(Records(L"Петров", 1, AttemptRows(false)), error)) << error;
     {
-        PendingRows crashed(path, NewRunId());
+        RunLog crashed(path, NewRunId());
         ASSERT_TRUE(crashed.Append(Records(L"Сидоров", 1, AttemptRows(true)), error)) << error;
     }
     ClassReader reader({ path });

@@ -3,7 +3,7 @@
 #include "platform/base/Utf8.h"
 #include "report/AttemptLabels.h"
 #include "report/AttributeLabels.h"
-#include "report/PendingRows.h"
+#include "report/RunLog.h"
 #include "report/ReportText.h"
 #include "report/WorkbookText.h"
 
@@ -92,7 +92,7 @@ bool AddEndedRun(const std::string& reportPath, const std::wstring& pupil, const
     std::vector<PendingRecord> records;
     for (const auto& row : AttemptRows(random, 0, 0, 1, day))
         records.push_back({ records.size() + 1, pupil, row });
-    PendingRows run(reportPath, NewRunId());
+    RunLog run(reportPath, NewRunId());
     std::string error;
     return run.Append(records, error);
 }

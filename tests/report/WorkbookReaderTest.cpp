@@ -76,6 +76,7 @@ TEST_P(WorkbookReaderSheets, RowsAndAttemptsAsTheWorksheetHoldsThem)
     for (const auto& attempt : sheets->front().attempts)
         attempts.push_back(Shown(attempt));
     EXPECT_EQ(rows, sheet.rows) << sheet.what;
+    EXPECT_EQ(sheets->front().hasTable, sheet.worksheet.find("Table") != std::string::npos) << sheet.what;
     EXPECT_EQ(attempts, sheet.attempts) << sheet.what;
 }
 
