@@ -178,6 +178,27 @@ std::vector<std::optional<ReportRow>> AttemptRows(bool finished)
     return rows;
 }
 
+// A pending file damaged in its middle: its whole frames count, and the damage is said.
+TEST(ClassReader, ADamagedPendingFileIsReadAsFarAsItIsWhole)
+{
+    TempFolder folder;
+    const std::string path = folder / "report.xls";
+    {
+        std::string error;
+        RunLog run(path, "00000000000000001-host-1-00000000");
+        ASSERT_TRUE(run.Append(Records(L"Петров", 1, AttemptRows(true)), error)) << error;
+        ASSERT_TRUE(run.Append(Records(L"Петров", 22, AttemptRows(true)), error)) << error;
+    }
+    const std::string file = folder / ".report.xls.pending/00000000000000001-host-1-00000000.rows";
+    std::string bytes = test::ReadBytes(file);
+    bytes[30] ^= 0x20;
+    test::WriteBytes(file, bytes);
+    const ClassData data = ReadOne(path);
+    EXPECT_EQ(data.attempts.size(), 1u);
+    ASSERT_EQ(data.problems.size(), 1u);
+    EXPECT_NE(data.problems[0].what.find(L"повреждён"), std::wstring::npos);
+}
+
 // Runs of other pupils' programs: one still working, one that crashed after a whole attempt.
 TEST(ClassReader, PendingRowsCountOnceWhetherMergedOrNot)
 {
@@ -212,6 +233,18 @@ TEST(ClassReader, PendingRowsCountOnceWhetherMergedOrNot)
     ASSERT_TRUE(other.Save());
     ASSERT_TRUE(reader.Refresh(kToday));
     check("merged meanwhile");
+    {
+        // The merge record lost: the report's own rows tell what it holds.
+        const std::string record = folder / ".report.xls.pending/merged";
+        const std::string kept = test::ReadBytes(record);
+        ASSERT_FALSE(kept.empty());
+        ASSERT_EQ(std::remove(record.c_str()), 0);
+        ClassReader fresh({ path });
+        fresh.Refresh(kToday);
+        EXPECT_EQ(fresh.Data().attempts.size(), 2u);
+        EXPECT_TRUE(fresh.Data().problems.empty());
+        test::WriteBytes(record, kept);
+    }
 
     // The live run finishes its attempt: the rows after the merged ones join it.
     ASSERT_TRUE(live.Append(Records(L"Петров", 19,
