@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace pestrol {
@@ -29,7 +28,7 @@ const std::string& YearReport()
         {
             fs::create_directories(path);
             const auto pupils = test::SamplePupils(30);
-            std::ofstream(report, std::ios::binary) << test::SampleReport(pupils, 150, kToday);
+            test::WriteSampleReport(report, pupils, 150, kToday);
             for (int run = 0; run < 20; ++run)
                 test::AddEndedRun(report, pupils[static_cast<std::size_t>(run)], kToday);
         }

@@ -105,9 +105,11 @@ int RunTeacherWindow(const CommandLine& line, std::ostream& err)
         if (!AllReportsExist(line.reports, err))
             return 1;
         Overview overview(line, err);
+        // Read and laid out before the window maps, so that its first picture is the page.
+        PageSet first = *overview.Refresh(0);
         PageWindow window(kOverviewTitle, 1200, 800);
         auto refresh = [&](char key) { return overview.Refresh(key); };
-        window.Run(*overview.Refresh(0), refresh, kRefreshInterval);
+        window.Run(std::move(first), refresh, kRefreshInterval);
         return 0;
     } catch (const std::runtime_error& e) {
         err << "pestrol: the overview window cannot open: " << e.what() << '\n';

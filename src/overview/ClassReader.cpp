@@ -124,44 +124,49 @@ public:
     void Read(std::unique_ptr<ClassReader::Snapshot>& snapshot)
     {
         const FileStamp stamp = StampOf(m_path);
+        std::optional<std::string> text;
         if (snapshot == nullptr || snapshot->stamp != stamp) {
             snapshot = std::make_unique<ClassReader::Snapshot>();
             snapshot->stamp = stamp;
-            ReadReport(*snapshot);
-            // The report's text and its rows are gone again: give their pages back.
-            ::malloc_trim(0);
+            text = ReadReport(*snapshot);
         }
         for (const std::wstring& problem : snapshot->problems)
             m_data.problems.push_back({ m_source, problem });
         m_sheets = snapshot->sheets;
         for (std::size_t i = 0; i < m_sheets.size(); ++i)
             m_sheetIndex[m_sheets[i].name] = i;
-        AddPendingRows(snapshot->fingerprint);
+        AddPendingRows(snapshot->fingerprint, text);
         for (const SheetRowsSoFar& sheet : m_sheets)
             AddSheet(sheet);
+        if (text) {
+            // The report's text and its rows are gone again: give their pages back.
+            text.reset();
+            ::malloc_trim(0);
+        }
     }
 
 private:
-    void ReadReport(ClassReader::Snapshot& snapshot)
+    // The report's attempts into the snapshot; answers the text it read.
+    std::string ReadReport(ClassReader::Snapshot& snapshot)
     {
         ReportFileContents contents = ReadReportFile(m_path);
         snapshot.fingerprint = FingerprintOf(contents.bytes);
         if (contents.status == ReportFileContents::Status::Unusable)
             snapshot.problems.push_back(L"файл не читается: " + FromUtf8(contents.error));
         if (contents.status != ReportFileContents::Status::Read)
-            return;
+            return std::move(contents.bytes);
         if (const auto foreign = ForeignFormat(contents.bytes)) {
             snapshot.problems.push_back(*foreign);
-            return;
+            return std::move(contents.bytes);
         }
         std::string error;
         const auto sheets = ReadWorkbook(contents.bytes, error);
-        if (!sheets) {
+        if (!sheets)
             snapshot.problems.push_back(L"файл пропущен: это не таблица XML 2003 (" + FromUtf8(error) + L")");
-            return;
-        }
-        for (const WorkbookSheet& sheet : *sheets)
-            snapshot.sheets.push_back(Settle(sheet));
+        else
+            for (const WorkbookSheet& sheet : *sheets)
+                snapshot.sheets.push_back(Settle(sheet));
+        return std::move(contents.bytes);
     }
 
     // Keeps the rows from the last attempt on; the attempts above are read once.
@@ -197,7 +202,7 @@ private:
     // where the next merge will put them; a row a merge has taken meanwhile is not read
     // twice. What the report holds is the merge's own answer (RunLog.h): the merge record's
     // when it knows the report, the report's rows otherwise.
-    void AddPendingRows(const ReportFingerprint& report)
+    void AddPendingRows(const ReportFingerprint& report, const std::optional<std::string>& text)
     {
         const FileDescriptor folder = OpenPendingFolder(m_path, false);
         if (folder.Get() < 0)
@@ -206,7 +211,7 @@ private:
         for (const std::string& name : PendingFiles(folder.Get()))
             if (auto run = ReadRunFile(folder.Get(), name))
                 runs.push_back(std::move(*run));
-        const MergedRuns merged = MergedRunsOf(MergeJournal::Load(folder.Get()), report, runs);
+        const MergedRuns merged = MergedRunsOf(MergeJournal::Load(folder.Get()), report, runs, text);
         for (const RunFile& run : runs) {
             if (run.damaged)
                 m_data.problems.push_back({ m_source, L"файл строк " + FromUtf8(run.rows.runId) + L" повреждён: прочитаны его целые части" });
@@ -221,17 +226,19 @@ private:
         }
     }
 
+    // `text`, when the report was read just now, or its text is read again.
     MergedRuns MergedRunsOf(const MergeJournal& journal, const ReportFingerprint& report,
-        const std::vector<RunFile>& runs)
+        const std::vector<RunFile>& runs, const std::optional<std::string>& text)
     {
         if (journal.Knows(report) || runs.empty())
             return journal.MergedInto(report);
-        // A report the record does not know (changed by hand, the record lost): its text is
-        // read again to find the runs' frames in it.
-        const ReportFileContents contents = ReadReportFile(m_path);
+        // A report the record does not know (changed by hand, the record lost): the runs'
+        // frames are looked for in its text.
+        const std::string bytes = text ? std::string() : ReadReportFile(m_path).bytes;
+        const std::string& reportText = text ? *text : bytes;
         std::string error;
-        const auto workbook = WorkbookText::Scan(contents.bytes, error);
-        if (!workbook || FingerprintOf(contents.bytes) != report)
+        const auto workbook = WorkbookText::Scan(reportText, error);
+        if (!workbook || FingerprintOf(reportText) != report)
             return journal.MergedInto(report);
         std::vector<RunRows> rows;
         for (const RunFile& run : runs)
@@ -280,6 +287,13 @@ std::optional<std::wstring> ForeignFormat(std::string_view bytes)
     return std::nullopt;
 }
 
+bool FileStamp::Holds(const FileStamp& other) const
+{
+    if (appendOnly && other.appendOnly)
+        return device == other.device && inode == other.inode && exists == other.exists;
+    return *this == other;
+}
+
 ClassReader::ClassReader(std::vector<std::string> reportPaths)
     : m_paths(std::move(reportPaths))
     , m_snapshots(m_paths.size())
@@ -298,8 +312,10 @@ std::vector<FileStamp> ClassReader::Stamps() const
             continue;
         for (const std::string& name : PendingFiles(folder.Get())) {
             struct stat info {};
-            if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
                 stamps.push_back(StampOfInfo(info));
+                stamps.back().appendOnly = true;
+            }
         }
     }
     return stamps;
@@ -307,25 +323,32 @@ std::vector<FileStamp> ClassReader::Stamps() const
 
 bool ClassReader::Refresh(const CivilDate& today)
 {
-    std::vector<FileStamp> stamps = Stamps();
-    if (m_read && stamps == m_stamps)
+    std::vector<FileStamp> before = Stamps();
+    if (m_read && before == m_stamps)
         return false;
-    // A file that changed while it was read may have been read half before and half after
-    // a merge: the whole reading is done again until nothing moved under it.
+    // A report replaced, or a pending file gone or made, while the files were read may have
+    // been read half before and half after a merge: the whole reading is done again until
+    // nothing moved under it. The stamps kept are those from before the reading, so that
+    // rows appended meanwhile make the next refresh read again.
     ClassData data;
-    for (int i = 0; i < kReadTries; ++i) {
+    for (int i = 0;; ++i) {
         data = {};
         for (std::size_t r = 0; r < m_paths.size(); ++r)
             ReportReading(m_paths[r], today, data).Read(m_snapshots[r]);
         std::vector<FileStamp> after = Stamps();
-        if (after == stamps)
+        const bool steady = after.size() == before.size()
+            && std::equal(before.begin(), before.end(), after.begin(),
+                [](const FileStamp& a, const FileStamp& b) { return a.Holds(b); });
+        if (steady)
             break;
-        stamps = std::move(after);
-        if (i + 1 == kReadTries)
+        if (i + 1 == kReadTries) {
             data.problems.push_back({ L"", L"файлы всё время меняются: показано прочитанное последним" });
+            break;
+        }
+        before = std::move(after);
     }
     m_data = std::move(data);
-    m_stamps = std::move(stamps);
+    m_stamps = std::move(before);
     m_read = true;
     return true;
 }

@@ -2,7 +2,7 @@
 //
 //   sample_report OUT.xls <pupils> <attempts> [<runs>]
 //
-// the last attempts dated today; with <runs>, as many ended runs' pending-rows files beside
+// the last attempts dated today, with the merge record a merged report has; with <runs>, as many ended runs' pending-rows files beside
 // it, one unmerged attempt each (as runs that crashed before their merge leave them).
 //
 //   sample_report --run REPORT.xls
@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 int main(int argc, char** argv)
@@ -25,7 +24,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto pupils = test::SamplePupils(std::atoi(argv[2]));
-    std::ofstream(argv[1], std::ios::binary) << test::SampleReport(pupils, std::atoi(argv[3]), Today());
+    if (!test::WriteSampleReport(argv[1], pupils, std::atoi(argv[3]), Today()))
+        return 1;
     const int runs = argc == 5 ? std::atoi(argv[4]) : 0;
     for (int run = 0; run < runs; ++run)
         if (!test::AddEndedRun(argv[1], pupils[static_cast<std::size_t>(run) % pupils.size()], Today()))

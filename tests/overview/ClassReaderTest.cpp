@@ -274,9 +274,11 @@ TEST(ClassReader, ReadsWholeReportsWhileProgramsSave)
     const std::string path = folder / "VESK/lab.xls";
     int readings = 0;
     std::size_t most = 0;
+    // One reader, as the window keeps it: what changed while it read is read at the next
+    // refresh, and the last one sees everything.
+    ClassReader reader({ path });
     for (bool last = false; !last; ++readings) {
         last = done;
-        ClassReader reader({ path });
         reader.Refresh(kToday);
         const ClassData& data = reader.Data();
         ASSERT_TRUE(data.problems.empty()) << ToUtf8(data.problems[0].where + L": " + data.problems[0].what);

@@ -3,6 +3,8 @@
 #include "platform/base/Utf8.h"
 #include "report/AttemptLabels.h"
 #include "report/AttributeLabels.h"
+#include "report/MergeJournal.h"
+#include "report/ReportFile.h"
 #include "report/RunLog.h"
 #include "report/ReportText.h"
 #include "report/WorkbookText.h"
@@ -84,6 +86,16 @@ std::string SampleReport(const std::vector<std::wstring>& pupils, int attempts, 
         text += "</Table></Worksheet>";
     }
     return text + "</Workbook>";
+}
+
+bool WriteSampleReport(const std::string& path, const std::vector<std::wstring>& pupils, int attempts,
+    const CivilDate& lastDay)
+{
+    const std::string text = SampleReport(pupils, attempts, lastDay);
+    std::string error;
+    const FileDescriptor folder = OpenPendingFolder(path, true);
+    return WriteFileAtomically(path, text, error) && folder.Get() >= 0
+        && MergeJournal().Commit(folder.Get(), {}, {}, FingerprintOf(text), {}, error);
 }
 
 bool AddEndedRun(const std::string& reportPath, const std::wstring& pupil, const CivilDate& day)

@@ -18,6 +18,11 @@ std::vector<std::wstring> SamplePupils(int count);
 // attribute was right from the start.
 std::string SampleReport(const std::vector<std::wstring>& pupils, int attempts, const CivilDate& lastDay);
 
+// The sample report written to `path` as merges leave a report: with the merge record that
+// knows it, so that readers trust the record. False when it could not be written.
+bool WriteSampleReport(const std::string& path, const std::vector<std::wstring>& pupils, int attempts,
+    const CivilDate& lastDay);
+
 // A pending-rows file beside the report, of a run that ended before merging: one whole
 // attempt of the pupil dated `day`. False when it could not be written.
 bool AddEndedRun(const std::string& reportPath, const std::wstring& pupil, const CivilDate& day);
