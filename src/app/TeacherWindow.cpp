@@ -8,6 +8,7 @@
 #include "platform/print/Printers.h"
 
 #include <chrono>
+#include <future>
 #include <stdexcept>
 
 namespace pestrol {
@@ -40,11 +41,18 @@ public:
             Print();
             return std::nullopt;
         }
-        const CivilDate today = Today();
-        const bool read = m_reader.Refresh(today);
-        if (!Choose(key, today) && !read)
+        const bool read = Read();
+        if (!Choose(key, Today()) && !read)
             return std::nullopt;
-        PageSet shown = OverviewPages(m_reader.Data(), { kOverviewTitle, m_filter, today });
+        return Pages();
+    }
+
+    // Reads what changed; touches no text layout, so it may run beside the window's start.
+    bool Read() { return m_reader.Refresh(Today()); }
+
+    PageSet Pages()
+    {
+        PageSet shown = OverviewPages(m_reader.Data(), { kOverviewTitle, m_filter, Today() });
         m_printed = shown.pages;
         for (Page& page : shown.pages)
             page.items.push_back(KeysNote(page));
@@ -105,11 +113,13 @@ int RunTeacherWindow(const CommandLine& line, std::ostream& err)
         if (!AllReportsExist(line.reports, err))
             return 1;
         Overview overview(line, err);
-        // Read and laid out before the window maps, so that its first picture is the page.
-        PageSet first = *overview.Refresh(0);
+        // The reports are read while the window and the faces get ready; the window shows
+        // once its first page is drawn.
+        std::future<bool> reading = std::async(std::launch::async, [&] { return overview.Read(); });
         PageWindow window(kOverviewTitle, 1200, 800);
+        reading.get();
         auto refresh = [&](char key) { return overview.Refresh(key); };
-        window.Run(std::move(first), refresh, kRefreshInterval);
+        window.Run(overview.Pages(), refresh, kRefreshInterval);
         return 0;
     } catch (const std::runtime_error& e) {
         err << "pestrol: the overview window cannot open: " << e.what() << '\n';

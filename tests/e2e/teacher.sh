@@ -16,7 +16,12 @@ mkdir -p "$out"
 
 report=$WORK/class.xls
 "$sample" "$report" 12 9
-before=$(md5sum <"$report")
+# The report and every file of its pending folder, with its content and time.
+folder_state() {
+    find "$report" "$WORK/.class.xls.pending" -printf '%p %s %T@\n' | sort
+    find "$report" "$WORK/.class.xls.pending" -type f -exec md5sum {} + | sort
+}
+before=$(folder_state)
 
 for size in 1920x1080 1024x768; do
     SCREEN_W=${size%x*} SCREEN_H=${size#*x}
@@ -38,8 +43,7 @@ for size in 1920x1080 1024x768; do
     stop_pid "$XVFB_PID"
     XVFB_PID=
 done
-[ "$(md5sum <"$report")" = "$before" ] || fail "the overview changed the report"
-[ ! -e "$WORK/.class.xls.pending" ] || fail "the overview made a pending folder"
+[ "$(folder_state)" = "$before" ] || fail "the overview changed a file beside the report"
 echo "the window opens with its title at 1920x1080 and 1024x768; screenshots in $out"
 
 # A report that grows while the window is open: the new pupil shows within a refresh.

@@ -22,8 +22,8 @@ public:
     // nothing changed.
     using Refresh = std::function<std::optional<PageSet>(char key)>;
 
-    // At most nine tenths of the screen. Throws std::runtime_error with SDL's reason when no
-    // window can be made.
+    // At most nine tenths of the screen, hidden until Run has drawn its first page. Throws
+    // std::runtime_error with SDL's reason when no window can be made.
     PageWindow(const std::wstring& title, int width, int height);
     ~PageWindow();
     PageWindow(const PageWindow&) = delete;
