@@ -8,7 +8,6 @@
 #include "platform/print/Printers.h"
 
 #include <chrono>
-#include <future>
 #include <stdexcept>
 
 namespace pestrol {
@@ -47,7 +46,7 @@ public:
         return Pages();
     }
 
-    // Reads what changed; touches no text layout, so it may run beside the window's start.
+    // Reads what changed.
     bool Read() { return m_reader.Refresh(Today()); }
 
     PageSet Pages()
@@ -113,13 +112,12 @@ int RunTeacherWindow(const CommandLine& line, std::ostream& err)
         if (!AllReportsExist(line.reports, err))
             return 1;
         Overview overview(line, err);
-        // The reports are read while the window and the faces get ready; the window shows
-        // once its first page is drawn.
-        std::future<bool> reading = std::async(std::launch::async, [&] { return overview.Read(); });
+        // Read and laid out before the window maps, so that its first picture is the page.
+        overview.Read();
+        PageSet first = overview.Pages();
         PageWindow window(kOverviewTitle, 1200, 800);
-        reading.get();
         auto refresh = [&](char key) { return overview.Refresh(key); };
-        window.Run(overview.Pages(), refresh, kRefreshInterval);
+        window.Run(std::move(first), refresh, kRefreshInterval);
         return 0;
     } catch (const std::runtime_error& e) {
         err << "pestrol: the overview window cannot open: " << e.what() << '\n';

@@ -134,12 +134,10 @@ PageWindow::PageWindow(const std::wstring& title, int width, int height)
     }
     m_state->window = SDL_CreateWindow(ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
         SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_state->window == nullptr)
         throw std::runtime_error(SDL_GetError());
     m_state->Resize();
-    // The faces are found now, while whoever made the window may still be busy elsewhere.
-    MeasureText(L"Аа 李 ع", 10, false);
 }
 
 PageWindow::~PageWindow() = default;
@@ -148,9 +146,6 @@ void PageWindow::Run(PageSet pages, const Refresh& refresh, std::chrono::millise
 {
     State& state = *m_state;
     state.Take(std::move(pages));
-    state.Draw();
-    SDL_ShowWindow(state.window);
-    state.dirty = true;
     Uint64 due = SDL_GetTicks64() + static_cast<Uint64>(interval.count());
     for (;;) {
         state.Draw();

@@ -22,7 +22,7 @@ public:
     // nothing changed.
     using Refresh = std::function<std::optional<PageSet>(char key)>;
 
-    // At most nine tenths of the screen, hidden until Run has drawn its first page. Throws
+    // At most nine tenths of the screen. Throws
     // std::runtime_error with SDL's reason when no window can be made.
     PageWindow(const std::wstring& title, int width, int height);
     ~PageWindow();
