@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace pestrol {
 
@@ -110,18 +111,11 @@ private:
 
     std::string_view Name()
     {
-        const std::size_t start = m_at;
-        while (m_at < m_text.size() && !IsXmlSpace(m_text[m_at]) && m_text[m_at] != '>' && m_text[m_at] != '/' && m_text[m_at] != '='
-            && m_text[m_at] != '<')
-            ++m_at;
+        const std::size_t start = std::exchange(m_at, XmlNameEnd(m_text, m_at));
         return m_text.substr(start, m_at - start);
     }
 
-    void SkipSpace()
-    {
-        while (m_at < m_text.size() && IsXmlSpace(m_text[m_at]))
-            ++m_at;
-    }
+    void SkipSpace() { m_at = XmlSpaceEnd(m_text, m_at); }
 
     void EndTag()
     {

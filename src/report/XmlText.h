@@ -14,7 +14,28 @@ namespace pestrol {
 // when normalised: deeper files are refused as damaged, by the scan and the library alike.
 constexpr int kMaxReportDepth = 256;
 
-bool IsXmlSpace(char c);
+// Inline: the scan calls these for every tag of a year's report.
+inline bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Where a name that starts at `at` ends: at white space, "<", ">", "/", "=" or the text's end.
+inline std::size_t XmlNameEnd(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && !IsXmlSpace(text[at]) && text[at] != '<' && text[at] != '>' && text[at] != '/'
+        && text[at] != '=')
+        ++at;
+    return at;
+}
+
+// Where the white space that starts at `at` ends.
+inline std::size_t XmlSpaceEnd(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && IsXmlSpace(text[at]))
+        ++at;
+    return at;
+}
 bool IsXmlChar(char32_t c);
 
 // UTF-8 without overlong forms or surrogates, and no control character XML refuses.
