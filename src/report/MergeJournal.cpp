@@ -25,16 +25,6 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t word)
     return hash ^ (hash >> 29);
 }
 
-std::string ReadAll(int fd)
-{
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() < kMaxJournalBytes)
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    return bytes;
-}
-
 void WriteState(std::ostream& out, const char* tag, const ReportFingerprint& report,
     const MergedRuns& runs)
 {
@@ -59,19 +49,6 @@ bool ReadState(std::istream& in, const char* tag, ReportFingerprint& report, Mer
     return true;
 }
 
-bool WriteAllTo(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 ReportFingerprint FingerprintOf(std::string_view bytes)
@@ -90,28 +67,40 @@ ReportFingerprint FingerprintOf(std::string_view bytes)
 
 MergeJournal MergeJournal::Load(int pendingFolder)
 {
-    MergeJournal journal;
-    const int fd = OpenRegularAt(pendingFolder, kJournalName, O_RDONLY, false);
-    if (fd < 0)
-        return journal;
-    std::istringstream in(ReadAll(fd));
-    ::close(fd);
+    const FileDescriptor file(OpenRegularAt(pendingFolder, kJournalName, O_RDONLY, false));
+    if (file.Get() < 0)
+        return MergeJournal();
+    std::string bytes;
+    std::optional<MergeJournal> journal
+        = ReadAll(file.Get(), kMaxJournalBytes, bytes) ? Parse(bytes) : std::nullopt;
+    if (!journal) {
+        ReportWarning("the record of merged rows is damaged; the report's own rows tell what it holds");
+        return MergeJournal();
+    }
+    return std::move(*journal);
+}
+
+std::optional<MergeJournal> MergeJournal::Parse(std::string_view bytes)
+{
+    std::istringstream in { std::string(bytes) };
     std::string header;
     std::getline(in, header);
-    State later, earlier;
-    if (header + "\n" != kHeader || !ReadState(in, "report", later.report, later.runs)
-        || !ReadState(in, "before", earlier.report, earlier.runs)) {
-        ReportWarning("the record of merged rows is damaged; it starts again");
-        return journal;
-    }
-    journal.later_ = std::move(later);
-    journal.earlier_ = std::move(earlier);
+    MergeJournal journal;
+    if (header + "\n" != kHeader || !ReadState(in, "report", journal.m_later.report, journal.m_later.runs)
+        || !ReadState(in, "before", journal.m_earlier.report, journal.m_earlier.runs))
+        return std::nullopt;
+    journal.m_read = true;
     return journal;
+}
+
+bool MergeJournal::Knows(const ReportFingerprint& report) const
+{
+    return m_read && (report == m_later.report || report == m_earlier.report);
 }
 
 const MergedRuns& MergeJournal::MergedInto(const ReportFingerprint& report) const
 {
-    return report == earlier_.report && !(report == later_.report) ? earlier_.runs : later_.runs;
+    return report == m_earlier.report && !(report == m_later.report) ? m_earlier.runs : m_later.runs;
 }
 
 bool MergeJournal::Commit(int pendingFolder, const ReportFingerprint& current,
@@ -123,19 +112,13 @@ bool MergeJournal::Commit(int pendingFolder, const ReportFingerprint& current,
     WriteState(out, "report", next, after);
     WriteState(out, "before", current, before);
     ::unlinkat(pendingFolder, kTemporaryName, 0);
-    const int fd = OpenRegularAt(pendingFolder, kTemporaryName, O_WRONLY, true);
-    bool done = fd >= 0 && WriteAllTo(fd, out.str()) && ::fsync(fd) == 0;
-    if (fd >= 0)
-        done = ::close(fd) == 0 && done;
-    done = done && ::renameat(pendingFolder, kTemporaryName, pendingFolder, kJournalName) == 0;
-    if (!done) {
-        error = std::string("cannot record the merged rows: ") + std::strerror(errno);
-        ::unlinkat(pendingFolder, kTemporaryName, 0);
+    if (!ReplaceFileAt(pendingFolder, kJournalName, kTemporaryName, out.str(), error)) {
+        error = "cannot record the merged rows: " + error;
         return false;
     }
-    ::fsync(pendingFolder);
-    later_ = { next, after };
-    earlier_ = { current, before };
+    m_later = { next, after };
+    m_earlier = { current, before };
+    m_read = true;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace pestrol {
 
@@ -44,19 +45,6 @@ std::string SiblingPath(const std::string& path, const std::string& name)
     return (fs::path(path).parent_path() / name).string();
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // ".name.<pid>-<n>-<t>.tmp": the prefix tells whose temporary it is.
 std::string TemporaryPrefix(const std::string& path)
 {
@@ -75,14 +63,17 @@ std::string TemporaryName(const std::string& path)
             + std::string(kTemporarySuffix));
 }
 
+FileDescriptor OpenFolderOf(const std::string& path)
+{
+    return FileDescriptor(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 // A rename into the folder is durable only once the folder itself reaches the disk.
 void SyncFolder(const std::string& path)
 {
-    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    const FileDescriptor folder = OpenFolderOf(path);
+    if (folder.Get() >= 0)
+        ::fsync(folder.Get());
 }
 
 bool WriteTemporary(int fd, std::string_view bytes, const std::string& name, std::string& error)
@@ -130,19 +121,54 @@ ReportFileContents Unusable(const std::string& error)
     return { ReportFileContents::Status::Unusable, {}, error };
 }
 
-// Reads up to the size fstat gave, and a little past it in case the file grew, never
-// without bound.
-bool ReadBounded(int fd, std::uint64_t size, std::string& bytes)
+}  // namespace
+
+FileDescriptor::~FileDescriptor()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+// Reads up to the size fstat gives, and on in steps in case the file grew, never past the
+// limit.
+bool ReadAll(int fd, std::uint64_t limit, std::string& bytes)
+{
+    struct stat info {};
+    const std::uint64_t size = ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    if (size > limit) {
+        errno = EFBIG;
+        return false;
+    }
     bytes.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) {
-            if (bytes.size() >= kMaxReportBytes) {
-                errno = EFBIG;
+            if (bytes.size() >= limit) {
+                char probe;
+                const ssize_t more = ::read(fd, &probe, 1);
+                if (more < 0 && errno == EINTR)
+                    continue;
+                if (more == 0)
+                    break;
+                errno = more < 0 ? errno : EFBIG;
                 return false;
             }
-            bytes.resize(std::min<std::uint64_t>(bytes.size() + 65536, kMaxReportBytes));
+            bytes.resize(std::min<std::uint64_t>(bytes.size() + 65536, limit));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
@@ -157,7 +183,21 @@ bool ReadBounded(int fd, std::uint64_t size, std::string& bytes)
     return true;
 }
 
-}  // namespace
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 void ReportWarning(std::string_view text)
 {
@@ -200,36 +240,28 @@ bool TryLockFile(int fd, bool exclusive)
 
 ReportFileContents ReadReportFile(const std::string& path)
 {
-    const int fd = OpenRegularAt(AT_FDCWD, path, O_RDONLY, false);
-    if (fd < 0) {
+    const FileDescriptor file(OpenRegularAt(AT_FDCWD, path, O_RDONLY, false));
+    if (file.Get() < 0) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
         if (missing)
             return { ReportFileContents::Status::Missing, {}, SystemError("cannot open", path) };
         return Unusable(SystemError("cannot open", path));
     }
     ReportFileContents contents;
-    struct stat info {};
-    ::fstat(fd, &info);
     try {
-        if (static_cast<std::uint64_t>(info.st_size) > kMaxReportBytes) {
-            errno = EFBIG;
-            contents = Unusable(SystemError("will not read", path));
-        } else if (!ReadBounded(fd, static_cast<std::uint64_t>(info.st_size), contents.bytes)) {
-            contents = Unusable(SystemError("cannot read", path));
-        } else {
-            contents.status = ReportFileContents::Status::Read;
-        }
+        if (!ReadAll(file.Get(), kMaxReportBytes, contents.bytes))
+            return Unusable(SystemError(errno == EFBIG ? "will not read" : "cannot read", path));
+        contents.status = ReportFileContents::Status::Read;
     } catch (const std::bad_alloc&) {
-        contents = Unusable("not enough memory to read " + path);
+        return Unusable("not enough memory to read " + path);
     }
-    ::close(fd);
     return contents;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
+bool ReplaceFileAt(int dirFd, const std::string& name, const std::string& temporary, std::string_view bytes,
+    std::string& error)
 {
-    const std::string temporary = TemporaryName(path);
-    const int fd = OpenRegularAt(AT_FDCWD, temporary, O_WRONLY, true);
+    const int fd = OpenRegularAt(dirFd, temporary, O_WRONLY, true);
     if (fd < 0) {
         error = SystemError("cannot create", temporary);
         return false;
@@ -239,16 +271,26 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         error = SystemError("cannot close", temporary);
         done = false;
     }
-    if (done && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = SystemError("cannot replace", path);
+    if (done && ::renameat(dirFd, temporary.c_str(), dirFd, name.c_str()) != 0) {
+        error = SystemError("cannot replace", name);
         done = false;
     }
     if (!done) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(dirFd, temporary.c_str(), 0);
         return false;
     }
-    SyncFolder(path);
+    ::fsync(dirFd);
     return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
+{
+    const FileDescriptor folder = OpenFolderOf(path);
+    if (folder.Get() < 0) {
+        error = SystemError("cannot open the folder of", path);
+        return false;
+    }
+    return ReplaceFileAt(folder.Get(), NameOf(path), NameOf(TemporaryName(path)), bytes, error);
 }
 
 void RemoveStaleTemporaries(const std::string& path)
@@ -285,30 +327,24 @@ std::optional<std::string> KeepAside(const std::string& path, std::string& error
 ReportFileLock::ReportFileLock(const std::string& path, std::chrono::milliseconds wait)
 {
     const std::string lockPath = HiddenSibling(path, ".lock");
-    fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, true);
-    if (fd_ < 0 && errno == EEXIST)
-        fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, false);
-    if (fd_ < 0 && (errno == ELOOP || errno == EINVAL)) {
+    m_fd = FileDescriptor(OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, true));
+    if (m_fd.Get() < 0 && errno == EEXIST)
+        m_fd = FileDescriptor(OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, false));
+    if (m_fd.Get() < 0 && (errno == ELOOP || errno == EINVAL)) {
         // A link or anything else planted there locks nothing: a lock file takes its place.
         ::unlink(lockPath.c_str());
-        fd_ = OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, true);
+        m_fd = FileDescriptor(OpenRegularAt(AT_FDCWD, lockPath, O_RDWR, true));
     }
-    if (fd_ < 0) {
-        error_ = SystemError("cannot open", lockPath);
+    if (m_fd.Get() < 0) {
+        m_error = SystemError("cannot open", lockPath);
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (!(held_ = TryLockFile(fd_, true)) && (errno == EAGAIN || errno == EACCES || errno == EINTR)
+    while (!(m_held = TryLockFile(m_fd.Get(), true)) && (errno == EAGAIN || errno == EACCES || errno == EINTR)
         && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLockPoll);
-    if (!held_)
-        error_ = SystemError("cannot lock", lockPath);
-}
-
-ReportFileLock::~ReportFileLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (!m_held)
+        m_error = SystemError("cannot lock", lockPath);
 }
 
 }  // namespace pestrol

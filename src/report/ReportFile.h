@@ -8,8 +8,8 @@
 
 namespace pestrol {
 
-// File operations of the report, on UTF-8 paths. None of them throws; failures come back
-// with the system's reason in `error`.
+// The file operations that the run log, the workbook and the merge share, on UTF-8 paths.
+// None of them throws; failures come back with the system's reason in `error` or errno.
 //
 // The report's folder may be shared by every pupil's account and writable by all of them,
 // so nothing found there is trusted: no link is followed, only regular files are read, and
@@ -35,9 +35,34 @@ struct ReportFileContents {
 
 ReportFileContents ReadReportFile(const std::string& path);
 
-// Writes a temporary file in the target's folder, flushes it to the disk and renames it
-// over the target: readers, a crash or a full disk see the old file or the new one, never
-// a part. The temporary file is removed when anything fails.
+// An open descriptor, closed with the object.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads an open file to its end, at most `limit` bytes: false with errno set (EFBIG past the
+// limit) when it cannot. Interrupted reads go on.
+bool ReadAll(int fd, std::uint64_t limit, std::string& bytes);
+// Writes all the bytes, going on after interrupted and short writes; false with errno set.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Writes the temporary file `temporary` in the folder, flushes it to the disk, renames it
+// over `name` and flushes the folder: readers, a crash or a full disk see the old file or
+// the new one, never a part. The temporary file is removed when anything fails.
+bool ReplaceFileAt(int dirFd, const std::string& name, const std::string& temporary, std::string_view bytes,
+    std::string& error);
+// The same for a path, with a temporary name of its own beside it.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
 // Removes the temporary files that saves of this file left when they were killed. Only for
@@ -68,20 +93,19 @@ public:
 
     explicit ReportFileLock(const std::string& path,
         std::chrono::milliseconds wait = kDefaultWait);
-    ~ReportFileLock();
     ReportFileLock(const ReportFileLock&) = delete;
     ReportFileLock& operator=(const ReportFileLock&) = delete;
 
     // False when the lock file could not be opened or the lock was not granted in time.
-    bool Held() const { return held_; }
+    bool Held() const { return m_held; }
     // False when the lock file could not be opened or made: the folder cannot be written.
-    bool Opened() const { return fd_ >= 0; }
-    const std::string& Error() const { return error_; }
+    bool Opened() const { return m_fd.Get() >= 0; }
+    const std::string& Error() const { return m_error; }
 
 private:
-    int fd_ = -1;
-    bool held_ = false;
-    std::string error_;
+    FileDescriptor m_fd;
+    bool m_held = false;
+    std::string m_error;
 };
 
 }  // namespace pestrol

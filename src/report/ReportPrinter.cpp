@@ -1,22 +1,12 @@
 #include "report/ReportPrinter.h"
 
 #include "platform/print/Printers.h"
-#include "report/ReportXml.h"
 
 #include <algorithm>
 #include <map>
 
 namespace pestrol {
 namespace {
-
-using xercesc::DOMElement;
-using xercesc::DOMNodeList;
-
-const DOMElement* FirstTable(const DOMElement& worksheet)
-{
-    DOMNodeList* tables = worksheet.getElementsByTagName(u"Table");
-    return tables->getLength() > 0 ? static_cast<const DOMElement*>(tables->item(0)) : nullptr;
-}
 
 // Lines top to bottom in device pixels; a line that would end within two line heights of
 // the bottom edge sends the next one to a new page. The new page is opened only when a
@@ -36,15 +26,14 @@ public:
     // one column unit past it.
     void WriteHeadingLine(const std::wstring& label, const std::wstring& value)
     {
-        m_device.DrawText(m_column, m_y, label);
-        int x = m_column + std::max(m_half, m_device.TextWidth(label) + m_column);
-        m_device.DrawText(x, m_y, value);
+        DrawPair(label, value);
         m_y += m_line;
     }
 
     void SkipLine() { m_y += m_line; }
 
-    void WriteRow(const DOMElement& row)
+    // A row's label and value; an empty row is an empty line.
+    void WriteRow(const std::optional<ReportRow>& row)
     {
         if (m_breakPending) {
             m_device.EndPage();
@@ -52,13 +41,8 @@ public:
             m_y = m_line;
             m_breakPending = false;
         }
-        int x = m_column;
-        DOMNodeList* cells = row.getElementsByTagName(u"Data");
-        for (XMLSize_t i = 0; i < cells->getLength(); ++i) {
-            std::wstring text = FromXml(cells->item(i)->getTextContent());
-            m_device.DrawText(x, m_y, text);
-            x += std::max(m_half, m_device.TextWidth(text) + m_column);
-        }
+        if (row)
+            DrawPair(row->label, row->value);
         if (m_y + 2 * m_line >= m_device.PageHeight())
             m_breakPending = true;
         else
@@ -66,6 +50,12 @@ public:
     }
 
 private:
+    void DrawPair(const std::wstring& label, const std::wstring& value)
+    {
+        m_device.DrawText(m_column, m_y, label);
+        m_device.DrawText(m_column + std::max(m_half, m_device.TextWidth(label) + m_column), m_y, value);
+    }
+
     PrinterDevice& m_device;
     int m_half;
     int m_line;
@@ -96,9 +86,8 @@ bool PrintReport(std::unique_ptr<PrinterDevice> device, const ReportHeading& hea
 {
     if (device == nullptr)
         return false;
-    const WorksheetDocument worksheet = report.ReadWorksheet();
-    const DOMElement* table = worksheet ? FirstTable(*worksheet->getDocumentElement()) : nullptr;
-    if (table == nullptr)
+    const std::optional<WorkbookSheet> worksheet = report.ReadWorksheet();
+    if (!worksheet || !worksheet->hasTable)
         return false;
     PageWriter page(*device);
     if (!device->StartDocument(kPrintJobName))
@@ -107,9 +96,8 @@ bool PrintReport(std::unique_ptr<PrinterDevice> device, const ReportHeading& hea
     for (const auto& [label, value] : HeadingTable(heading))
         page.WriteHeadingLine(label, value);
     page.SkipLine();
-    DOMNodeList* rows = table->getElementsByTagName(u"Row");
-    for (XMLSize_t i = 0; i < rows->getLength(); ++i)
-        page.WriteRow(*static_cast<const DOMElement*>(rows->item(i)));
+    for (const auto& row : worksheet->rows)
+        page.WriteRow(row);
     device->EndPage();
     return device->EndDocument();
 }

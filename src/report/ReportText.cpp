@@ -1,6 +1,7 @@
 #include "report/ReportText.h"
 
 #include "platform/base/Utf8.h"
+#include "report/XmlText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,12 +16,6 @@ namespace {
 constexpr wchar_t kReplacement = 0xFFFD;
 constexpr std::size_t kSheetNameLimit = 31;
 constexpr std::size_t kHashedPrefixLimit = 24;
-
-bool IsXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
-        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 wchar_t ReportCharacter(wchar_t w)
 {

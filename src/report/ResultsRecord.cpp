@@ -1,6 +1,7 @@
 #include "report/ResultsRecord.h"
 
 #include "platform/base/Utf8.h"
+#include "report/AttemptLabels.h"
 #include "report/ReportFile.h"
 #include "report/ReportFolder.h"
 #include "report/ReportText.h"
@@ -13,9 +14,6 @@ namespace pestrol {
 
 namespace {
 
-constexpr const wchar_t* kStartLabel = L"Время начала работы с упражнением";
-constexpr const wchar_t* kCountLabel = L"Количество дополнительных вызовов инструкций";
-constexpr const wchar_t* kTotalLabel = L"Общее время работы с упражнением. с.";
 constexpr const wchar_t* kString = L"String";
 constexpr const wchar_t* kNumber = L"Number";
 
@@ -44,8 +42,8 @@ std::wstring FormatNumber(std::int64_t number)
 }
 
 ResultsRecord::ResultsRecord(std::wstring windowTitle, Clock clock)
-    : windowTitle_(std::move(windowTitle))
-    , clock_(std::move(clock))
+    : m_windowTitle(std::move(windowTitle))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -60,55 +58,58 @@ void ResultsRecord::OpenReport(const std::wstring& pupilName)
     if (name.empty())
         return;
     SaveReport();
-    const std::wstring path = ReportFilePath(ReportFolder(), windowTitle_);
-    if (report_ && report_->Path() == path) {
-        report_->SetWorksheetName(name);
+    const std::wstring path = ReportFilePath(ReportFolder(), m_windowTitle);
+    if (m_report && m_report->Path() == path) {
+        m_report->SetWorksheetName(name);
         return;
     }
-    if (report_ && report_->HasUnsavedRows())
-        earlier_.push_back(std::move(report_));
-    report_ = std::make_unique<SpreadsheetReport>(path, name);
+    if (m_report && m_report->HasUnsavedRows())
+        m_earlier.push_back(std::move(m_report));
+    m_report = std::make_unique<SpreadsheetReport>(path, name);
 }
 
 void ResultsRecord::AddReportRow(
     const std::wstring& label, const std::wstring& value, const std::wstring& type)
 {
-    if (report_)
-        report_->AddRow(label, value, type);
+    if (m_report)
+        m_report->AddRow(label, value, type);
 }
 
 void ResultsRecord::FlushRows()
 {
-    if (report_ && !report_->Flush())
-        ReportWarning("the rows cannot be kept beside " + ToUtf8(report_->Path()) + " ("
-            + report_->LastError() + "); they are kept in memory until the next save");
+    if (m_report && !m_report->Flush())
+        ReportWarning("the rows cannot be kept beside " + ToUtf8(m_report->Path()) + " ("
+            + m_report->LastError() + "); they are kept in memory until the next save");
 }
 
 void ResultsRecord::SaveReport()
 {
-    for (auto& earlier : earlier_)
+    for (auto& earlier : m_earlier)
         Save(*earlier);
-    std::erase_if(earlier_, [](const auto& earlier) { return !earlier->HasUnsavedRows(); });
-    if (report_)
-        Save(*report_);
+    std::erase_if(m_earlier, [](const auto& earlier) { return !earlier->HasUnsavedRows(); });
+    if (m_report)
+        Save(*m_report);
 }
 
 void ResultsRecord::Save(SpreadsheetReport& report)
 {
-    if (!report.HasUnsavedRows() || report.Save())
+    if (!report.HasUnsavedRows())
+        return;
+    const SaveResult saved = report.Save();
+    if (saved)
         return;
     const std::string failure = "the report cannot be saved to " + ToUtf8(report.Path()) + " ("
         + report.LastError() + ")";
-    if (report.UnsavedRowsAreDurable() && !report.SaveWasRefused()) {
+    if (saved.Get() == SaveResult::Outcome::Pending) {
         ReportWarning(failure + "; its new rows stay pending beside it for the next save");
         return;
     }
     const std::wstring folder = UserReportFolder();
-    const std::wstring fallback = ReportFilePath(folder, windowTitle_);
+    const std::wstring fallback = ReportFilePath(folder, m_windowTitle);
     if (folder.empty() || fallback == report.Path())
         ReportWarning(failure + "; its new rows are kept for the next save");
     else if (report.SaveRowsTo(fallback))
-        ReportWarning(failure + "; its new rows went to " + ToUtf8(fallback));
+        ReportWarning(failure + "; the new rows that could not be kept beside it went to " + ToUtf8(fallback));
     else
         ReportWarning(failure + " nor to " + ToUtf8(fallback) + " (" + report.LastError()
             + "); its new rows are kept for the next save");
@@ -116,29 +117,29 @@ void ResultsRecord::Save(SpreadsheetReport& report)
 
 bool ResultsRecord::SaveReportAs(const std::wstring& path)
 {
-    if (!report_)
+    if (!m_report)
         return false;
-    if (report_->Save(path))
+    if (m_report->SaveAs(path))
         return true;
-    ReportWarning("the report cannot be saved as " + ToUtf8(path) + " (" + report_->LastError()
+    ReportWarning("the report cannot be saved as " + ToUtf8(path) + " (" + m_report->LastError()
         + ")");
     return false;
 }
 
 void ResultsRecord::BeginAttempt()
 {
-    startTime_ = clock_();
-    AddReportRow(kStartLabel, FormatStartTime(startTime_), kString);
-    extraInstructionCalls_ = 0;
+    m_startTime = m_clock();
+    AddReportRow(kStartLabel, FormatStartTime(m_startTime), kString);
+    m_extraInstructionCalls = 0;
     FlushRows();
 }
 
 void ResultsRecord::EndAttempt()
 {
-    AddReportRow(kCountLabel, FormatNumber(extraInstructionCalls_), kNumber);
-    AddReportRow(kTotalLabel, FormatNumber(clock_() - startTime_), kNumber);
-    if (report_)
-        report_->AddEmptyRow();
+    AddReportRow(kCountLabel, FormatNumber(m_extraInstructionCalls), kNumber);
+    AddReportRow(kTotalLabel, FormatNumber(m_clock() - m_startTime), kNumber);
+    if (m_report)
+        m_report->AddEmptyRow();
     FlushRows();
 }
 

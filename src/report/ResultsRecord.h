@@ -47,25 +47,25 @@ public:
 
     // The start row with the start time, and the extra instruction calls back to 0.
     void BeginAttempt();
-    void CountExtraInstructionCall() { ++extraInstructionCalls_; }
+    void CountExtraInstructionCall() { ++m_extraInstructionCalls; }
     // The count row, the total row and, with a report, the empty row.
     void EndAttempt();
 
     // Null until a non-empty name is entered.
-    const SpreadsheetReport* Report() const { return report_.get(); }
-    std::time_t StartTime() const { return startTime_; }
-    int ExtraInstructionCalls() const { return extraInstructionCalls_; }
+    const SpreadsheetReport* Report() const { return m_report.get(); }
+    std::time_t StartTime() const { return m_startTime; }
+    int ExtraInstructionCalls() const { return m_extraInstructionCalls; }
 
 private:
-    std::wstring windowTitle_;
-    Clock clock_;
+    std::wstring m_windowTitle;
+    Clock m_clock;
     void Save(SpreadsheetReport& report);
 
-    std::unique_ptr<SpreadsheetReport> report_;
+    std::unique_ptr<SpreadsheetReport> m_report;
     // Reports of an earlier folder whose rows are not saved yet.
-    std::vector<std::unique_ptr<SpreadsheetReport>> earlier_;
-    std::time_t startTime_ = 0;
-    int extraInstructionCalls_ = 0;
+    std::vector<std::unique_ptr<SpreadsheetReport>> m_earlier;
+    std::time_t m_startTime = 0;
+    int m_extraInstructionCalls = 0;
 };
 
 // Local time as "09-December-2008 14:05", with English month names whatever the locale.

@@ -1,81 +1,17 @@
 #include "report/SpreadsheetReport.h"
 
-#include "report/MergeJournal.h"
-#include "report/ReportFile.h"
+#include "platform/base/Utf8.h"
+#include "report/MergePlan.h"
+#include "report/PendingFolder.h"
 #include "report/ReportText.h"
-#include "report/WorkbookText.h"
+#include "report/Workbook.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <memory>
-#include <set>
-#include <span>
-#include <string_view>
-#include <unistd.h>
-#include <utility>
 
 namespace pestrol {
 
-using namespace xercesc;
-
 namespace {
-
-// Between every two tags of the template stands this run; inside the workbook the runs
-// are text nodes and are written back on every save.
-constexpr std::string_view kRun = "\t\t\t\t\t\t\t ";
-
-constexpr std::string_view kTemplateTags[] = {
-    R"(<?xml version="1.0"?>)",
-    R"(<?mso-application progid="Excel.Sheet"?>)",
-    R"(<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet")"
-    R"( xmlns:o="urn:schemas-microsoft-com:office:office")"
-    R"( xmlns:x="urn:schemas-microsoft-com:office:excel")"
-    R"( xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet")"
-    R"( xmlns:html="http://www.w3.org/TR/REC-html40">)",
-    R"(<DocumentProperties xmlns="urn:schemas-microsoft-com:office:office">)",
-    R"(<Version>11.6360</Version>)",
-    R"(</DocumentProperties>)",
-    R"(<ExcelWorkbook xmlns="urn:schemas-microsoft-com:office:excel">)",
-    R"(<WindowHeight>10005</WindowHeight>)",
-    R"(<WindowWidth>10005</WindowWidth>)",
-    R"(<WindowTopX>120</WindowTopX>)",
-    R"(<WindowTopY>135</WindowTopY>)",
-    R"(<ProtectStructure>False</ProtectStructure>)",
-    R"(<ProtectWindows>False</ProtectWindows>)",
-    R"(</ExcelWorkbook>)",
-    R"(<Styles>)",
-    R"(<Style ss:ID="Default" ss:Name="Normal">)",
-    R"(<Alignment ss:Vertical="Bottom"/>)",
-    R"(<Borders/>)",
-    R"(<Font ss:FontName="Arial Cyr" x:CharSet="204"/>)",
-    R"(<Interior/>)",
-    R"(<NumberFormat/>)",
-    R"(<Protection/>)",
-    R"(</Style>)",
-    R"(<Style ss:ID="s21">)",
-    R"(<NumberFormat ss:Format="Short Date"/>)",
-    R"(</Style>)",
-    R"(<Style ss:ID="s22">)",
-    R"(<NumberFormat ss:Format="Short Time"/>)",
-    R"(</Style>)",
-    R"(</Styles>)",
-    R"(</Workbook>)",
-};
-
-std::string TemplateText()
-{
-    std::string text(kTemplateTags[0]);
-    for (std::string_view tag : std::span(kTemplateTags).subspan(1)) {
-        text += kRun;
-        text += tag;
-    }
-    return text;
-}
-
-using DocumentPtr = WorksheetDocument;
 
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -86,160 +22,11 @@ bool SameFile(const std::string& a, const std::string& b)
     return fs::absolute(a, error).lexically_normal() == fs::absolute(b, error).lexically_normal();
 }
 
-DocumentPtr Owned(DOMDocument* document)
-{
-    return DocumentPtr(document, [](DOMDocument* d) {
-        if (d != nullptr)
-            d->release();
-    });
-}
-
-bool IsWorkbook(const DOMDocument* document)
-{
-    const DOMElement* root = document->getDocumentElement();
-    return root != nullptr && std::u16string_view(root->getTagName()) == u"Workbook";
-}
-
-// The template as the serializer writes it: what a new report file starts from.
-const std::string& NewReportText()
-{
-    static const std::string text = [] {
-        std::string error, bytes;
-        DocumentPtr document = Owned(ParseXml(TemplateText(), "EmptyXML", error));
-        SerializeXml(*document, bytes, error);
-        return bytes;
-    }();
-    return text;
-}
-
-// A file the scan does not take may still be XML in another encoding or layout: the parser
-// reads it and the serializer writes it as the scan expects. Empty when it does not parse.
-std::string Normalised(const std::string& bytes, const std::string& path, std::string& error)
-{
-    DocumentPtr document = Owned(ParseXml(bytes, path, error));
-    if (document && !IsWorkbook(document.get()))
-        error = "its root element is not Workbook";
-    std::string text;
-    if (!document || !IsWorkbook(document.get()) || !SerializeXml(*document, text, error))
-        return {};
-    return text;
-}
-
-// A report file as it stands: its bytes, and text the scan takes (the file's own bytes
-// whenever it can).
-struct LoadedReport {
-    ReportFileContents::Status status = ReportFileContents::Status::Missing;
-    std::string original;
-    std::string text;
-    bool damaged = false;
-    std::string error;
-};
-
-LoadedReport LoadReport(const std::string& path)
-{
-    ReportFileContents contents = ReadReportFile(path);
-    LoadedReport loaded { contents.status, std::move(contents.bytes), {}, false, contents.error };
-    if (loaded.status != ReportFileContents::Status::Read) {
-        loaded.text = NewReportText();
-        return loaded;
-    }
-    if (WorkbookText::Scan(loaded.original, loaded.error)) {
-        loaded.text = loaded.original;
-        return loaded;
-    }
-    loaded.text = Normalised(loaded.original, path, loaded.error);
-    std::string ignored;
-    if (loaded.text.empty() || !WorkbookText::Scan(loaded.text, ignored)) {
-        loaded.damaged = true;
-        loaded.text = NewReportText();
-    }
-    return loaded;
-}
-
-// One run's rows that the report does not hold yet, in the order they were added.
-struct RunRows {
-    std::string runId;
-    std::vector<PendingRecord> records;
-};
-
-std::vector<PendingRecord> NotYetMerged(const std::vector<PendingRecord>& records, std::uint64_t merged)
-{
-    std::vector<PendingRecord> left;
-    for (const auto& record : records) {
-        if (record.sequence > merged)
-            left.push_back(record);
-    }
-    return left;
-}
-
-// Groups the runs' rows by worksheet, in the order the worksheets are first named; each
-// pupil's name goes to the worksheet the naming rules give it among those already there.
-std::vector<SheetAddition> Additions(const WorkbookText& workbook, const std::vector<RunRows>& runs)
-{
-    std::vector<std::string> names = workbook.SheetNames();
-    std::vector<SheetAddition> additions;
-    for (const RunRows& run : runs) {
-        for (const PendingRecord& record : run.records) {
-            const std::string sheet = SheetNameAmong(record.pupilName, names);
-            auto found = std::find_if(additions.begin(), additions.end(),
-                [&](const SheetAddition& a) { return a.sheetName == sheet; });
-            if (found == additions.end()) {
-                if (!workbook.HasSheet(sheet))
-                    names.push_back(sheet);
-                additions.push_back({ sheet, {} });
-                found = std::prev(additions.end());
-            }
-            found->rows.push_back(record.row);
-        }
-    }
-    return additions;
-}
-
-// An open descriptor, closed with the object.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1)
-        : fd_(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1))
-    {
-    }
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-std::string ReadPendingFile(int fd)
-{
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while (bytes.size() < kMaxReportBytes && ((n = ::read(fd, buffer, sizeof buffer)) > 0
-               || (n < 0 && errno == EINTR)))
-        bytes.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    return bytes;
-}
-
-std::uint64_t MergedOf(const MergedRuns& merged, const std::string& runId)
-{
-    const auto found = merged.find(runId);
-    return found == merged.end() ? 0 : found->second;
-}
-
 // The report under its lock: nullopt when it cannot be read safely (the reason in `error`)
 // or a damaged one cannot be kept aside.
-std::optional<LoadedReport> LoadUnderLock(const std::string& path, std::string& error)
+std::optional<LoadedWorkbook> LoadUnderLock(const std::string& path, std::string& error)
 {
-    LoadedReport loaded = LoadReport(path);
+    LoadedWorkbook loaded = LoadWorkbook(path);
     if (loaded.status == ReportFileContents::Status::Unusable) {
         error = loaded.error;
         return std::nullopt;
@@ -254,93 +41,25 @@ std::optional<LoadedReport> LoadUnderLock(const std::string& path, std::string& 
     return loaded;
 }
 
+// The fingerprint the merge record knows the report by: a damaged one was kept aside and
+// the report starts anew.
+ReportFingerprint FingerprintOfReport(const LoadedWorkbook& report)
+{
+    return FingerprintOf(report.damaged ? std::string_view() : std::string_view(report.original));
+}
+
+RunRows& RunOf(std::vector<RunRows>& runs, const std::string& runId)
+{
+    const auto found = std::find_if(runs.begin(), runs.end(), [&](const RunRows& run) { return run.runId == runId; });
+    return found != runs.end() ? *found : runs.emplace_back(RunRows { runId, {}, {} });
+}
+
 }  // namespace
 
-// One merge into a report file under its lock: the other runs' pending files in the
-// folder, read with a lock that tells whether their run has ended.
-class SpreadsheetReport::Merge {
-public:
-    Merge(const std::string& path, int folder)
-        : path_(path)
-        , folder_(folder)
-    {
-    }
-
-    // The pending files of other runs, by name; notes which runs have ended.
-    std::vector<RunRows> OtherRuns(const std::string& ownRunId, const MergedRuns& merged)
-    {
-        std::vector<RunRows> runs;
-        for (const std::string& name : PendingFileNames()) {
-            const std::string runId = name.substr(0, name.size() - kPendingSuffix.size());
-            present_.insert(runId);
-            if (runId == ownRunId)
-                continue;
-            int fd = OpenRegularAt(folder_.Get(), name, O_RDWR, false);
-            if (fd < 0)
-                fd = OpenRegularAt(folder_.Get(), name, O_RDONLY, false);
-            if (fd < 0)
-                continue;
-            FileDescriptor file(fd);
-            if (TryLockFile(fd, true))
-                ended_.push_back({ name, std::move(file) });
-            runs.push_back({ runId, NotYetMerged(DecodePendingRecords(ReadPendingFile(fd)), MergedOf(merged, runId)) });
-        }
-        return runs;
-    }
-
-    // The merged state after these rows, without the runs whose files went in an earlier
-    // merge: they can bring nothing more.
-    MergedRuns After(MergedRuns merged, const std::vector<RunRows>& runs,
-        const std::string& ownRunId) const
-    {
-        for (const RunRows& run : runs) {
-            for (const PendingRecord& record : run.records)
-                merged[run.runId] = std::max(merged[run.runId], record.sequence);
-        }
-        std::erase_if(merged, [&](const auto& entry) {
-            return entry.first != ownRunId && !present_.contains(entry.first);
-        });
-        return merged;
-    }
-
-    void RemoveEndedRuns()
-    {
-        for (const auto& [name, file] : ended_)
-            ::unlinkat(folder_.Get(), name.c_str(), 0);
-        if (!ended_.empty())
-            ::fsync(folder_.Get());
-    }
-
-    int Folder() const { return folder_.Get(); }
-
-private:
-    std::vector<std::string> PendingFileNames() const
-    {
-        std::vector<std::string> names;
-        const int copy = ::dup(folder_.Get());
-        DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-        if (listing == nullptr)
-            return names;
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (!name.starts_with('.') && name.ends_with(kPendingSuffix))
-                names.emplace_back(name);
-        }
-        ::closedir(listing);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string path_;
-    FileDescriptor folder_;
-    std::set<std::string> present_;
-    std::vector<std::pair<std::string, FileDescriptor>> ended_;
-};
-
 SpreadsheetReport::SpreadsheetReport(const std::wstring& path, const std::wstring& worksheetName)
-    : path_(path)
-    , worksheetName_(worksheetName)
-    , pending_(ReportPath(path), NewRunId())
+    : m_path(path)
+    , m_worksheetName(worksheetName)
+    , m_log(ReportPath(path), NewRunId())
 {
 }
 
@@ -348,12 +67,11 @@ SpreadsheetReport::~SpreadsheetReport() = default;
 
 void SpreadsheetReport::Add(std::optional<ReportRow> row)
 {
-    unsaved_.push_back({ nextSequence_++, worksheetName_, std::move(row) });
-    ++unflushed_;
+    m_unsaved.push_back({ m_nextSequence++, m_worksheetName, std::move(row) });
+    ++m_unflushed;
 }
 
-void SpreadsheetReport::AddRow(
-    const std::wstring& label, const std::wstring& value, const std::wstring& type)
+void SpreadsheetReport::AddRow(const std::wstring& label, const std::wstring& value, const std::wstring& type)
 {
     Add(ReportRow { label, value, type });
 }
@@ -363,26 +81,36 @@ void SpreadsheetReport::AddEmptyRow()
     Add(std::nullopt);
 }
 
+std::vector<PendingRecord> SpreadsheetReport::Unflushed() const
+{
+    return { m_unsaved.end() - static_cast<std::ptrdiff_t>(m_unflushed), m_unsaved.end() };
+}
+
 bool SpreadsheetReport::Flush()
 {
-    if (unflushed_ == 0)
+    if (m_unflushed == 0)
         return true;
-    const std::vector<PendingRecord> fresh(unsaved_.end() - static_cast<std::ptrdiff_t>(unflushed_), unsaved_.end());
-    if (!pending_.Append(fresh, lastError_))
+    if (!m_log.Append(Unflushed(), m_lastError))
         return false;
-    unflushed_ = 0;
+    m_unflushed = 0;
     return true;
 }
 
-bool SpreadsheetReport::Save(const std::wstring& path)
+SaveResult SpreadsheetReport::Save()
 {
-    const std::string own = ReportPath(path_);
-    if (path.empty() || SameFile(ReportPath(path), own))
-        return MergeInto(own, true);
+    Flush();
+    if (MergeInto(ReportPath(m_path), true))
+        return SaveResult::Outcome::Saved;
+    return m_unflushed == 0 ? SaveResult::Outcome::Pending : SaveResult::Outcome::KeepElsewhere;
+}
+
+bool SpreadsheetReport::SaveAs(const std::wstring& path)
+{
+    const std::string own = ReportPath(m_path);
     const std::string target = ReportPath(path);
-    LoadedReport loaded = LoadReport(own);
-    const std::string text = WithUnsavedRows(loaded.original, loaded.text);
-    return WriteFileAtomically(target, text, lastError_);
+    if (path.empty() || SameFile(target, own))
+        return static_cast<bool>(Save());
+    return WriteFileAtomically(target, WithUnsavedRows(LoadWorkbook(own)), m_lastError);
 }
 
 bool SpreadsheetReport::SaveRowsTo(const std::wstring& path)
@@ -390,96 +118,107 @@ bool SpreadsheetReport::SaveRowsTo(const std::wstring& path)
     return MergeInto(ReportPath(path), false);
 }
 
-std::string SpreadsheetReport::WithUnsavedRows(const std::string& original, const std::string& text) const
+std::string SpreadsheetReport::WithUnsavedRows(const LoadedWorkbook& report) const
 {
-    const int folder = OpenPendingFolder(ReportPath(path_), false);
-    MergedRuns merged;
-    if (folder >= 0) {
-        merged = MergeJournal::Load(folder).MergedInto(FingerprintOf(original));
-        ::close(folder);
-    }
     std::string ignored;
-    const auto workbook = WorkbookText::Scan(text, ignored);
+    const auto workbook = WorkbookText::Scan(report.text, ignored);
     if (!workbook)
-        return text;
-    std::vector<RunRows> own { { pending_.RunId(), NotYetMerged(unsaved_, merged[pending_.RunId()]) } };
+        return report.text;
+    const PendingFolder folder(ReportPath(m_path), false);
+    std::vector<RunRows> own { { m_log.RunId(), OwnFrames(folder.ReadFrames(m_log.RunId()), m_unsaved), {} } };
+    const MergedRuns merged = MergedIntoReport(folder.Journal(), FingerprintOfReport(report), report.Taken(), *workbook, own);
+    own[0].records = NotYetMerged(m_unsaved, MergedOf(merged, m_log.RunId()));
     std::vector<SheetAddition> additions = Additions(*workbook, own);
-    const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
+    const std::string sheet = SheetNameAmong(m_worksheetName, workbook->SheetNames());
     if (!workbook->HasSheet(sheet) && additions.empty())
         additions.push_back({ sheet, {} });
     return workbook->WithRows(additions);
 }
 
-WorksheetDocument SpreadsheetReport::ReadWorksheet() const
+std::optional<WorkbookSheet> SpreadsheetReport::ReadWorksheet() const
 {
-    LoadedReport loaded = LoadReport(ReportPath(path_));
-    const std::string text = WithUnsavedRows(loaded.original, loaded.text);
     std::string error;
-    const auto workbook = WorkbookText::Scan(text, error);
-    if (!workbook)
-        return Owned(nullptr);
-    const std::string_view sheet
-        = workbook->SheetText(SheetNameAmong(worksheetName_, workbook->SheetNames()));
-    if (sheet.empty())
-        return Owned(nullptr);
-    return Owned(ParseXml(sheet, "worksheet", error));
+    auto sheets = ReadWorkbook(WithUnsavedRows(LoadWorkbook(ReportPath(m_path))), error);
+    if (!sheets)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const WorkbookSheet& sheet : *sheets)
+        names.push_back(ToUtf8(sheet.name));
+    const auto found = std::find(names.begin(), names.end(), SheetNameAmong(m_worksheetName, names));
+    if (found == names.end())
+        return std::nullopt;
+    return std::move((*sheets)[static_cast<std::size_t>(found - names.begin())]);
 }
 
 bool SpreadsheetReport::MergeInto(const std::string& path, bool ownFile)
 {
-    if (ownFile)
-        Flush();
-    refused_ = false;
     const ReportFileLock lock(path);
     if (!lock.Held()) {
-        lastError_ = lock.Error();
-        refused_ = !lock.Opened();
-        return false;
+        m_lastError = lock.Error();
+        return ownFile && ReportHoldsEveryRow(path) && Merged(ownFile);
     }
     RemoveStaleTemporaries(path);
-    const std::optional<LoadedReport> loaded = LoadUnderLock(path, lastError_);
-    // From here on the report is had: a failure is a refusal.
-    refused_ = loaded.has_value();
-    if (!loaded
-        || !WriteMerged(path, loaded->text,
-            FingerprintOf(loaded->damaged ? std::string() : loaded->original), loaded->damaged, ownFile))
-        return false;
-    refused_ = false;
-    pending_.Remove();
-    unsaved_.clear();
-    unflushed_ = 0;
+    const std::optional<LoadedWorkbook> loaded = LoadUnderLock(path, m_lastError);
+    return loaded && WriteMerged(path, *loaded, ownFile) && Merged(ownFile);
+}
+
+bool SpreadsheetReport::Merged(bool ownFile)
+{
+    if (ownFile) {
+        m_log.Remove();
+        m_unsaved.clear();
+    } else {
+        m_unsaved.erase(m_unsaved.end() - static_cast<std::ptrdiff_t>(m_unflushed), m_unsaved.end());
+    }
+    m_unflushed = 0;
     return true;
 }
 
-bool SpreadsheetReport::WriteMerged(const std::string& path, const std::string& current,
-    const ReportFingerprint& before, bool damaged, bool ownFile)
+bool SpreadsheetReport::WriteMerged(const std::string& path, const LoadedWorkbook& report, bool ownFile)
 {
-    Merge merge(path, OpenPendingFolder(path, true));
-    const MergeJournal journal = merge.Folder() >= 0 ? MergeJournal::Load(merge.Folder()) : MergeJournal();
-    const MergedRuns merged = journal.MergedInto(before);
-    const std::string& ownRun = pending_.RunId();
-    std::vector<RunRows> runs = merge.Folder() >= 0 ? merge.OtherRuns(ownRun, merged) : std::vector<RunRows>();
-    runs.push_back({ ownRun, ownFile ? NotYetMerged(unsaved_, MergedOf(merged, ownRun)) : unsaved_ });
-    std::sort(runs.begin(), runs.end(), [](const RunRows& a, const RunRows& b) { return a.runId < b.runId; });
-
-    const auto workbook = WorkbookText::Scan(current, lastError_);
+    const auto workbook = WorkbookText::Scan(report.text, m_lastError);
     if (!workbook)
         return false;
+    PendingFolder folder(path, true);
+    const std::string& ownRun = m_log.RunId();
+    std::vector<RunRows> runs = folder.Opened() ? folder.ReadRuns(ownRun) : std::vector<RunRows>();
+    RunRows& own = RunOf(runs, ownRun);
+    own.frames = ownFile ? OwnFrames(std::move(own.frames), m_unsaved) : std::vector<std::vector<PendingRecord>>();
+    const ReportFingerprint before = FingerprintOfReport(report);
+    const MergedRuns merged = MergedIntoReport(folder.Journal(), before, report.Taken(), *workbook, runs);
+    for (RunRows& run : runs)
+        run.records = NotYetMerged(FlatRecords(run.frames), MergedOf(merged, run.runId));
+    // This run's own rows are those it holds, whatever its log holds.
+    own.records = ownFile ? NotYetMerged(m_unsaved, MergedOf(merged, ownRun)) : Unflushed();
+
     std::vector<SheetAddition> additions = Additions(*workbook, runs);
-    const std::string sheet = SheetNameAmong(worksheetName_, workbook->SheetNames());
+    const std::string sheet = SheetNameAmong(m_worksheetName, workbook->SheetNames());
     if (ownFile && !workbook->HasSheet(sheet) && additions.empty())
         additions.push_back({ sheet, {} });
-    if (!additions.empty() || damaged) {
+    if (!additions.empty() || report.damaged) {
         const std::string text = workbook->WithRows(additions);
-        MergeJournal next = journal;
-        const bool recorded = merge.Folder() < 0
-            || next.Commit(merge.Folder(), before, merged, FingerprintOf(text),
-                merge.After(merged, runs, ownRun), lastError_);
-        if (!recorded || !WriteFileAtomically(path, text, lastError_))
+        // Invariant 6: the record first, then the report.
+        if (!folder.Record(before, merged, FingerprintOf(text), runs, ownRun, m_lastError)
+            || !WriteFileAtomically(path, text, m_lastError))
             return false;
     }
-    merge.RemoveEndedRuns();
+    folder.RetireEndedRuns();
     return true;
+}
+
+bool SpreadsheetReport::ReportHoldsEveryRow(const std::string& path) const
+{
+    if (m_unflushed != 0 || m_unsaved.empty())
+        return false;
+    // The record first: a merge replaces it before the report, so a report newer than the
+    // record read matches neither of its states and nothing is taken for merged.
+    const PendingFolder folder(path, false);
+    const ReportFileContents report = ReadReportFile(path);
+    if (!folder.Opened() || report.status != ReportFileContents::Status::Read)
+        return false;
+    const ReportFingerprint fingerprint = FingerprintOf(report.bytes);
+    return folder.Journal().Knows(fingerprint)
+        && MergedOf(folder.Journal().MergedInto(fingerprint), m_log.RunId()) >= m_unsaved.back().sequence;
 }
 
 }  // namespace pestrol

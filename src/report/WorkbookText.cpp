@@ -2,11 +2,12 @@
 
 #include "platform/base/Utf8.h"
 #include "report/ReportText.h"
-#include "report/ReportXml.h"
+#include "report/XmlText.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace pestrol {
 
@@ -14,100 +15,13 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// UTF-8 without overlong forms or surrogates, and no control character XML refuses.
-bool IsXmlUtf8(std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                return false;
-            ++p;
-            continue;
-        }
-        const int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? (c <= 0xEF ? 2 : -1) : c >= 0xC2 ? 1 : -1;
-        if (extra < 0 || end - p <= extra)
-            return false;
-        std::uint32_t code = c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[k] & 0x3F);
-        }
-        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code < 0xE000)))
-            || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
-void AppendEscaped(std::string& out, std::string_view text, bool attribute)
-{
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        case '\r': out += "&#xD;"; break;
-        case '\n':
-            out += attribute ? "&#xA;" : "\n";
-            break;
-        case '\t':
-            out += attribute ? "&#x9;" : "\t";
-            break;
-        default: out += c;
-        }
-    }
-}
-
 void AppendCell(std::string& out, const std::wstring& type, const std::wstring& text)
 {
     out += "<Cell><Data ss:Type=\"";
-    AppendEscaped(out, ToUtf8(ReportText(type)), true);
+    AppendXmlEscaped(out, ToUtf8(ReportText(type)), true);
     out += "\">";
-    AppendEscaped(out, ToUtf8(ReportText(text)), false);
+    AppendXmlEscaped(out, ToUtf8(ReportText(text)), false);
     out += "</Data></Cell>";
-}
-
-// The value of a character or entity reference ("amp", "#x41"), or nullopt.
-std::optional<std::uint32_t> Reference(std::string_view name)
-{
-    static constexpr std::pair<std::string_view, char> kNamed[] = {
-        { "amp", '&' }, { "lt", '<' }, { "gt", '>' }, { "quot", '"' }, { "apos", '\'' } };
-    for (const auto& [entity, c] : kNamed) {
-        if (name == entity)
-            return static_cast<std::uint32_t>(c);
-    }
-    if (name.size() < 2 || name[0] != '#')
-        return std::nullopt;
-    const bool hex = name[1] == 'x';
-    std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 8)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        const int d = c >= '0' && c <= '9' ? c - '0'
-            : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0)
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-    }
-    const bool xmlChar = value == 0x9 || value == 0xA || value == 0xD
-        || (value >= 0x20 && value <= 0xD7FF) || (value >= 0xE000 && value <= 0xFFFD)
-        || (value >= 0x10000 && value <= 0x10FFFF);
-    return xmlChar ? std::optional(value) : std::nullopt;
 }
 
 }  // namespace
@@ -117,76 +31,66 @@ std::optional<std::uint32_t> Reference(std::string_view name)
 class WorkbookText::Scanner {
 public:
     Scanner(std::string_view text, WorkbookText& out)
-        : t_(text)
-        , out_(out)
+        : m_text(text)
+        , m_out(out)
     {
     }
 
     bool Run(std::string& error)
     {
-        if (!IsXmlUtf8(t_))
+        if (!IsXmlUtf8(m_text))
             return Fail(error, "it is not UTF-8 text");
-        if (t_.starts_with(kBom))
-            i_ = kBom.size();
-        while (i_ < t_.size() && ok_) {
-            if (t_[i_] == '<')
+        if (m_text.starts_with(kBom))
+            m_at = kBom.size();
+        while (m_at < m_text.size() && m_ok) {
+            if (m_text[m_at] == '<')
                 Markup();
             else
                 Text();
         }
-        if (ok_ && !rootDone_)
-            why_ = "it ends before its root element does";
-        return ok_ && rootDone_ ? true : Fail(error, why_);
+        if (m_ok && !m_rootDone)
+            m_why = "it ends before its root element does";
+        return m_ok && m_rootDone ? true : Fail(error, m_why);
     }
 
 private:
     bool Fail(std::string& error, const std::string& why)
     {
         error = why;
-        ok_ = false;
+        m_ok = false;
         return false;
     }
 
     void Bad(const char* why)
     {
-        if (ok_)
-            why_ = std::string(why) + " at byte " + std::to_string(i_);
-        ok_ = false;
+        if (m_ok)
+            m_why = std::string(why) + " at byte " + std::to_string(m_at);
+        m_ok = false;
     }
 
     void Text()
     {
-        const void* lt = std::memchr(t_.data() + i_, '<', t_.size() - i_);
-        const std::size_t end = lt ? static_cast<const char*>(lt) - t_.data() : t_.size();
-        const std::string_view text = t_.substr(i_, end - i_);
-        if (stack_.empty()) {
-            if (!std::all_of(text.begin(), text.end(), IsSpace))
+        const void* lt = std::memchr(m_text.data() + m_at, '<', m_text.size() - m_at);
+        const std::size_t end = lt ? static_cast<const char*>(lt) - m_text.data() : m_text.size();
+        const std::string_view text = m_text.substr(m_at, end - m_at);
+        if (m_stack.empty()) {
+            if (!std::all_of(text.begin(), text.end(), IsXmlSpace))
                 return Bad("text outside the root element");
-        } else if (!CheckReferences(text)) {
+        } else if (!HasOnlyGoodReferences(text)) {
             return Bad("a bad reference");
         }
-        i_ = end;
-    }
-
-    bool CheckReferences(std::string_view text)
-    {
-        for (auto amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
-            const auto semi = text.find(';', amp);
-            if (semi == std::string_view::npos || !Reference(text.substr(amp + 1, semi - amp - 1)))
-                return false;
-        }
-        return true;
+        m_at = end;
     }
 
     void Markup()
     {
-        const std::string_view rest = t_.substr(i_);
+        const std::string_view rest = m_text.substr(m_at);
         if (rest.starts_with("<?"))
             return Skip("?>", "an unended processing instruction");
         if (rest.starts_with("<!--"))
             return Skip("-->", "an unended comment");
         if (rest.starts_with("<![CDATA[")) {
-            if (stack_.empty())
+            if (m_stack.empty())
                 return Bad("character data outside the root element");
             return Skip("]]>", "unended character data");
         }
@@ -199,164 +103,139 @@ private:
 
     void Skip(std::string_view until, const char* why)
     {
-        const auto end = t_.find(until, i_ + 2);
+        const auto end = m_text.find(until, m_at + 2);
         if (end == std::string_view::npos)
             return Bad(why);
-        i_ = end + until.size();
+        m_at = end + until.size();
     }
 
     std::string_view Name()
     {
-        const std::size_t start = i_;
-        while (i_ < t_.size() && !IsSpace(t_[i_]) && t_[i_] != '>' && t_[i_] != '/' && t_[i_] != '='
-            && t_[i_] != '<')
-            ++i_;
-        return t_.substr(start, i_ - start);
+        const std::size_t start = std::exchange(m_at, XmlNameEnd(m_text, m_at));
+        return m_text.substr(start, m_at - start);
     }
 
-    void SkipSpace()
-    {
-        while (i_ < t_.size() && IsSpace(t_[i_]))
-            ++i_;
-    }
+    void SkipSpace() { m_at = XmlSpaceEnd(m_text, m_at); }
 
     void EndTag()
     {
-        const std::size_t open = i_;
-        i_ += 2;
+        const std::size_t open = m_at;
+        m_at += 2;
         const std::string_view name = Name();
         SkipSpace();
-        if (i_ >= t_.size() || t_[i_] != '>' || stack_.empty() || stack_.back() != name)
+        if (m_at >= m_text.size() || m_text[m_at] != '>' || m_stack.empty() || m_stack.back() != name)
             return Bad("an end tag that does not match");
-        ++i_;
+        ++m_at;
         Closed(name, open);
-        stack_.pop_back();
-        if (stack_.empty())
-            rootDone_ = true;
+        m_stack.pop_back();
+        if (m_stack.empty())
+            m_rootDone = true;
     }
 
     void Closed(std::string_view name, std::size_t open)
     {
-        if (stack_.size() == 1)
-            out_.workbookClose_ = open;
-        if (sheetDepth_ == stack_.size() && name == "Worksheet") {
-            out_.sheets_.back().end = i_;
-            out_.sheets_.back().close = open;
-            sheetDepth_ = 0;
+        if (m_stack.size() == 1)
+            m_out.m_workbookClose = open;
+        if (m_sheetDepth == m_stack.size() && name == "Worksheet") {
+            m_out.m_sheets.back().end = m_at;
+            m_out.m_sheets.back().close = open;
+            m_sheetDepth = 0;
         }
-        if (tableDepth_ == stack_.size() && name == "Table") {
-            out_.sheets_.back().tableClose = open;
-            tableDepth_ = 0;
+        if (m_tableDepth == m_stack.size() && name == "Table") {
+            m_out.m_sheets.back().tableClose = open;
+            m_tableDepth = 0;
         }
-    }
-
-    // An attribute's value with its references resolved and its white space normalised, as
-    // a parser reports it.
-    std::string AttributeValue(std::string_view raw)
-    {
-        std::string value;
-        for (std::size_t k = 0; k < raw.size(); ++k) {
-            if (raw[k] == '&') {
-                const auto semi = raw.find(';', k);
-                const auto code = *Reference(raw.substr(k + 1, semi - k - 1));
-                value += ToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
-                k = semi;
-            } else {
-                value += IsSpace(raw[k]) ? ' ' : raw[k];
-            }
-        }
-        return value;
     }
 
     void StartTag()
     {
-        const std::size_t open = i_;
-        ++i_;
+        const std::size_t open = m_at;
+        ++m_at;
         const std::string_view name = Name();
         if (name.empty())
             return Bad("a tag without a name");
-        if (rootDone_ || (stack_.empty() && name != "Workbook"))
-            return Bad(rootDone_ ? "a second root element" : "a root element other than Workbook");
+        if (m_rootDone || (m_stack.empty() && name != "Workbook"))
+            return Bad(m_rootDone ? "a second root element" : "a root element other than Workbook");
         std::optional<std::string> sheetName;
         bool selfClosed = false;
         for (;;) {
-            const std::size_t before = i_;
+            const std::size_t before = m_at;
             SkipSpace();
-            if (i_ >= t_.size())
+            if (m_at >= m_text.size())
                 return Bad("an unended tag");
-            if (t_[i_] == '>' || t_.substr(i_).starts_with("/>")) {
-                selfClosed = t_[i_] == '/';
-                i_ += selfClosed ? 2 : 1;
+            if (m_text[m_at] == '>' || m_text.substr(m_at).starts_with("/>")) {
+                selfClosed = m_text[m_at] == '/';
+                m_at += selfClosed ? 2 : 1;
                 break;
             }
-            if (i_ == before)
+            if (m_at == before)
                 return Bad("attributes without space between them");
             const std::string_view attribute = Name();
             SkipSpace();
-            if (attribute.empty() || i_ >= t_.size() || t_[i_] != '=')
+            if (attribute.empty() || m_at >= m_text.size() || m_text[m_at] != '=')
                 return Bad("an attribute without a value");
-            ++i_;
+            ++m_at;
             SkipSpace();
-            const char quote = i_ < t_.size() ? t_[i_] : 0;
-            const auto close = quote == '"' || quote == '\'' ? t_.find(quote, i_ + 1) : std::string_view::npos;
+            const char quote = m_at < m_text.size() ? m_text[m_at] : 0;
+            const auto close = quote == '"' || quote == '\'' ? m_text.find(quote, m_at + 1) : std::string_view::npos;
             if (close == std::string_view::npos)
                 return Bad("an unquoted or unended attribute value");
-            const std::string_view raw = t_.substr(i_ + 1, close - i_ - 1);
-            if (raw.find('<') != std::string_view::npos || !CheckReferences(raw))
+            const std::string_view raw = m_text.substr(m_at + 1, close - m_at - 1);
+            if (raw.find('<') != std::string_view::npos || !HasOnlyGoodReferences(raw))
                 return Bad("a bad attribute value");
             if (name == "Worksheet" && attribute == "ss:Name")
-                sheetName = AttributeValue(raw);
-            i_ = close + 1;
+                sheetName = XmlUnescaped(raw, XmlPlace::Attribute);
+            m_at = close + 1;
         }
-        if (!selfClosed && stack_.size() >= std::size_t(kMaxReportDepth))
+        if (!selfClosed && m_stack.size() >= std::size_t(kMaxReportDepth))  // invariant 1
             return Bad("elements nested too deep");
         Opened(name, open, selfClosed, sheetName);
         if (!selfClosed)
-            stack_.push_back(name);
-        else if (stack_.empty())
-            rootDone_ = true;
+            m_stack.push_back(name);
+        else if (m_stack.empty())
+            m_rootDone = true;
     }
 
     void Opened(std::string_view name, std::size_t open, bool selfClosed,
         const std::optional<std::string>& sheetName)
     {
-        if (stack_.empty()) {
-            out_.workbookStartEnd_ = i_;
-            out_.workbookSelfClosed_ = selfClosed;
-            out_.workbookClose_ = open;
+        if (m_stack.empty()) {
+            m_out.m_workbookStartEnd = m_at;
+            m_out.m_workbookSelfClosed = selfClosed;
+            m_out.m_workbookClose = open;
         }
         if (name == "Worksheet") {
-            if (sheetDepth_ != 0)
+            if (m_sheetDepth != 0)
                 return Bad("a worksheet inside a worksheet");
-            out_.sheets_.push_back(
-                { .name = sheetName.value_or(""), .open = open, .startEnd = i_, .end = i_, .selfClosed = selfClosed });
+            m_out.m_sheets.push_back(
+                { .name = sheetName.value_or(""), .open = open, .startEnd = m_at, .end = m_at, .selfClosed = selfClosed });
             if (!selfClosed)
-                sheetDepth_ = stack_.size() + 1;
-        } else if (name == "Table" && sheetDepth_ != 0 && !out_.sheets_.back().hasTable) {
-            Sheet& sheet = out_.sheets_.back();
+                m_sheetDepth = m_stack.size() + 1;
+        } else if (name == "Table" && m_sheetDepth != 0 && !m_out.m_sheets.back().hasTable) {
+            Sheet& sheet = m_out.m_sheets.back();
             sheet.hasTable = true;
-            sheet.tableStartEnd = i_;
+            sheet.tableStartEnd = m_at;
             sheet.tableSelfClosed = selfClosed;
             if (!selfClosed)
-                tableDepth_ = stack_.size() + 1;
+                m_tableDepth = m_stack.size() + 1;
         }
     }
 
-    std::string_view t_;
-    WorkbookText& out_;
-    std::size_t i_ = 0;
-    std::vector<std::string_view> stack_;
-    std::size_t sheetDepth_ = 0;
-    std::size_t tableDepth_ = 0;
-    bool rootDone_ = false;
-    bool ok_ = true;
-    std::string why_ = "it is not well-formed";
+    std::string_view m_text;
+    WorkbookText& m_out;
+    std::size_t m_at = 0;
+    std::vector<std::string_view> m_stack;
+    std::size_t m_sheetDepth = 0;
+    std::size_t m_tableDepth = 0;
+    bool m_rootDone = false;
+    bool m_ok = true;
+    std::string m_why = "it is not well-formed";
 };
 
 std::optional<WorkbookText> WorkbookText::Scan(std::string_view text, std::string& error)
 {
     WorkbookText scanned;
-    scanned.text_ = text;
+    scanned.m_text = text;
     Scanner scanner(text, scanned);
     if (!scanner.Run(error))
         return std::nullopt;
@@ -366,7 +245,7 @@ std::optional<WorkbookText> WorkbookText::Scan(std::string_view text, std::strin
 std::vector<std::string> WorkbookText::SheetNames() const
 {
     std::vector<std::string> names;
-    for (const Sheet& sheet : sheets_)
+    for (const Sheet& sheet : m_sheets)
         names.push_back(sheet.name);
     return names;
 }
@@ -378,17 +257,24 @@ bool WorkbookText::HasSheet(const std::string& name) const
 
 const WorkbookText::Sheet* WorkbookText::Find(const std::string& name) const
 {
-    const auto found = std::find_if(sheets_.begin(), sheets_.end(),
+    const auto found = std::find_if(m_sheets.begin(), m_sheets.end(),
         [&](const Sheet& sheet) { return sheet.name == name; });
-    return found == sheets_.end() ? nullptr : &*found;
+    return found == m_sheets.end() ? nullptr : &*found;
 }
 
 std::string_view WorkbookText::SheetText(const std::string& name) const
 {
     const Sheet* sheet = Find(name);
-    return sheet ? text_.substr(sheet->open, sheet->end - sheet->open) : std::string_view();
+    return sheet ? m_text.substr(sheet->open, sheet->end - sheet->open) : std::string_view();
 }
 
+std::string_view WorkbookText::SheetText(std::size_t index) const
+{
+    const Sheet& sheet = m_sheets.at(index);
+    return m_text.substr(sheet.open, sheet.end - sheet.open);
+}
+
+// Invariant 3.
 std::string RowText(const std::optional<ReportRow>& row)
 {
     if (!row)
@@ -403,7 +289,7 @@ std::string RowText(const std::optional<ReportRow>& row)
 std::string NewSheetOpening(const std::string& sheetName)
 {
     std::string out = "<Worksheet ss:Name=\"";
-    AppendEscaped(out, sheetName, true);
+    AppendXmlEscaped(out, sheetName, true);
     out += "\"><Table><Column ss:AutoFitWidth=\"0\" ss:Width=\"240\"/>"
            "<Column ss:AutoFitWidth=\"0\" ss:Width=\"96\"/>";
     return out;
@@ -428,6 +314,7 @@ std::string Rows(const std::vector<std::optional<ReportRow>>& rows)
 
 }  // namespace
 
+// Invariants 2 and 4.
 std::string WorkbookText::WithRows(const std::vector<SheetAddition>& additions) const
 {
     std::vector<Edit> edits;
@@ -447,24 +334,24 @@ std::string WorkbookText::WithRows(const std::vector<SheetAddition>& additions) 
             edits.push_back({ sheet->startEnd - 2, 2, "><Table>" + rows + "</Table></Worksheet>" });
     }
     if (!newSheets.empty()) {
-        if (workbookSelfClosed_)
-            edits.push_back({ workbookStartEnd_ - 2, 2, ">" + newSheets + "</Workbook>" });
+        if (m_workbookSelfClosed)
+            edits.push_back({ m_workbookStartEnd - 2, 2, ">" + newSheets + "</Workbook>" });
         else
-            edits.push_back({ workbookClose_, 0, newSheets });
+            edits.push_back({ m_workbookClose, 0, newSheets });
     }
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
     std::size_t extra = 0;
     for (const Edit& edit : edits)
         extra += edit.text.size();
     std::string out;
-    out.reserve(text_.size() + extra);
+    out.reserve(m_text.size() + extra);
     std::size_t copied = 0;
     for (const Edit& edit : edits) {
-        out.append(text_.substr(copied, edit.at - copied));
+        out.append(m_text.substr(copied, edit.at - copied));
         out += edit.text;
         copied = edit.at + edit.erase;
     }
-    out.append(text_.substr(copied));
+    out.append(m_text.substr(copied));
     return out;
 }
 

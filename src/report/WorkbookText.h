@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/PendingRows.h"
+#include "report/ReportRow.h"
 
 #include <cstddef>
 #include <optional>
@@ -9,6 +9,22 @@
 #include <vector>
 
 namespace pestrol {
+
+// The workbook: the report file's text, SpreadsheetML as the first reports were written by
+// the XML library's serializer. What keeps every report readable and every byte in place:
+//
+// 1. A report's text is UTF-8 XML whose root is Workbook, without a document type
+//    declaration, nested at most kMaxReportDepth deep. A file that is not is read and written
+//    out again by the XML library (WorkbookNormaliser.h) or, when that fails too, kept aside
+//    as damaged and replaced by a new report (Workbook.h); it is never edited in place.
+// 2. Rows go below the last row of the first table of the first worksheet of their name, as
+//    text inserted there; every other byte of the file is copied through unchanged.
+// 3. A row's text is byte for byte what the serializer writes: the label a String cell, the
+//    value a cell of its type, both through ReportText; an empty row is "<Row/>".
+// 4. A worksheet is found by its ss:Name unescaped; a name that has none gets a new worksheet
+//    with the two columns after the last one.
+// 5. What the scan takes, the reader (WorkbookReader.h) reads: every row of a worksheet's
+//    first table, its first two columns as label and value.
 
 // Rows bound for one worksheet; no row stands for an empty row.
 struct SheetAddition {
@@ -37,6 +53,8 @@ public:
 
     // The named worksheet's element, or an empty view.
     std::string_view SheetText(const std::string& name) const;
+    // The element of the worksheet at this place in SheetNames.
+    std::string_view SheetText(std::size_t index) const;
 
 private:
     struct Sheet {
@@ -55,11 +73,11 @@ private:
 
     const Sheet* Find(const std::string& name) const;
 
-    std::string_view text_;
-    std::vector<Sheet> sheets_;
-    std::size_t workbookStartEnd_ = 0;
-    std::size_t workbookClose_ = 0;
-    bool workbookSelfClosed_ = false;
+    std::string_view m_text;
+    std::vector<Sheet> m_sheets;
+    std::size_t m_workbookStartEnd = 0;
+    std::size_t m_workbookClose = 0;
+    bool m_workbookSelfClosed = false;
 };
 
 // The text a row takes in the file, as the XML serializer writes it.

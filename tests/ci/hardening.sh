@@ -43,7 +43,7 @@ fuzz=build-asan/tests/fuzz
 mkdir -p "$fuzz/crashes"
 export LSAN_OPTIONS=suppressions=$PWD/tests/ci/lsan.supp
 for target in PngDecoderFuzz JpegDecoderFuzz SoundSourceFuzz TheoraViewFuzz ReportFuzz \
-    ResourcePackFuzz; do
+    ResourcePackFuzz PendingRowsFuzz MergeRecordFuzz; do
   step "fuzzing $target for $fuzz_seconds s"
   dict=()
   [ "$target" = ReportFuzz ] && dict=(-dict=tests/fuzz/report.dict)

@@ -15,5 +15,8 @@ namespace pestrol::fuzz {
 std::vector<std::uint8_t> WithPngChecksums(const std::uint8_t* data, std::size_t size);
 // Each whole page, found by its capture pattern, gets the checksum of its header and body.
 std::vector<std::uint8_t> WithOggChecksums(const std::uint8_t* data, std::size_t size);
+// Each whole frame of a pending-rows file, found by its magic word and a length that reads,
+// gets the CRC-32 of its payload.
+std::vector<std::uint8_t> WithPendingChecksums(const std::uint8_t* data, std::size_t size);
 
 } // namespace pestrol::fuzz

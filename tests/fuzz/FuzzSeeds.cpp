@@ -2,6 +2,7 @@
 // Writes each fuzz target's seed corpus into FOLDER/<target>/, made with the project's own
 // encoders and writers: small, valid files of each kind the program reads.
 #include "OggTone.h"
+#include "SharedFolder.h"
 #include "TheoraEncoder.h"
 #include "gfx/GfxTestSupport.h"
 #include "platform/resources/ResourcePack.h"
@@ -109,6 +110,39 @@ void ReportSeeds(const fs::path& folder)
     fs::remove(work);
 }
 
+Bytes AsBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// Run A's pending-rows file as our writer leaves it, and frames of rows with texts that
+// need escaping, an empty row and a name in two scripts.
+void PendingRowsSeeds(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const fs::path work = pestrol::fuzz::FreshFolder("pestrol-seeds-pending");
+    Put(folder, "run-a.rows", AsBytes(pestrol::fuzz::MergeWhileARuns(work).pendingA));
+    fs::remove_all(work);
+    using pestrol::PendingRecord;
+    using pestrol::ReportRow;
+    Put(folder, "texts.rows",
+        AsBytes(pestrol::EncodePendingFrame({ PendingRecord { 1, L"Ли Мин 李敏", ReportRow { L"a:b\n", L"😀 & <>", L"String" } },
+                    PendingRecord { 2, L"Ли Мин 李敏", std::nullopt } })
+            + pestrol::EncodePendingFrame({ PendingRecord { 3, L"", ReportRow { L"", L"", L"" } } })));
+}
+
+// Records of merged rows as two merges leave them: B's while A runs, then C's.
+void MergeRecordSeeds(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const fs::path work = pestrol::fuzz::FreshFolder("pestrol-seeds-record");
+    const pestrol::fuzz::SharedFolder files = pestrol::fuzz::MergeWhileARuns(work);
+    Put(folder, "after-b.merged", AsBytes(files.record));
+    pestrol::fuzz::SaveOfRunC(work);
+    Put(folder, "after-c.merged", ReadFile(pestrol::fuzz::PendingFolderIn(work) / "merged"));
+    fs::remove_all(work);
+}
+
 void PackSeeds(const fs::path& folder)
 {
     fs::create_directories(folder);
@@ -134,6 +168,8 @@ int main(int argc, char** argv)
     VorbisSeeds(root / "SoundSourceFuzz");
     TheoraSeeds(root / "TheoraViewFuzz");
     ReportSeeds(root / "ReportFuzz");
+    PendingRowsSeeds(root / "PendingRowsFuzz");
+    MergeRecordSeeds(root / "MergeRecordFuzz");
     PackSeeds(root / "ResourcePackFuzz");
     return 0;
 }

@@ -36,13 +36,6 @@ fs::path FreshReport(const std::uint8_t* data, std::size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Keeps the XML library initialised between inputs, as one long run of the program does.
-    static const pestrol::ReportXml xml;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const fs::path path = FreshReport(data, size);

@@ -103,7 +103,7 @@ TEST(ReportFolderSafety, AReportThatCannotBeOpenedStaysAndItsRowsWait)
         fs::permissions(folder / kReport, fs::perms::none);
         SpreadsheetReport report(FromUtf8(folder / kReport), L"Иванов");
         report.AddRow(L"Пол", L"1500", L"Number");
-        const bool saved = report.Save();
+        const bool saved = static_cast<bool>(report.Save());
         const bool stayed = fs::exists(folder / kReport) && !fs::exists(folder / "report.unreadable-1.xls");
         fs::remove(folder / kReport);
         return !saved && stayed && report.Save() ? 0 : 1;

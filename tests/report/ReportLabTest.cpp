@@ -29,7 +29,7 @@ class Driver {
 public:
     Driver(const std::vector<std::string>& args, const std::string& output,
         const std::vector<std::string>& environment = {})
-        : output_(output)
+        : m_output(output)
     {
         std::vector<std::string> env = environment;
         for (char** e = environ; *e != nullptr; ++e)
@@ -45,7 +45,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn(&pid_, kDriver.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&m_pid, kDriver.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
     }
 
@@ -53,15 +53,15 @@ public:
     int Wait()
     {
         int status = 0;
-        ::waitpid(pid_, &status, 0);
+        ::waitpid(m_pid, &status, 0);
         return status;
     }
 
-    std::string Output() const { return test::ReadBytes(output_); }
+    std::string Output() const { return test::ReadBytes(m_output); }
 
 private:
-    pid_t pid_ = -1;
-    std::string output_;
+    pid_t m_pid = -1;
+    std::string m_output;
 };
 
 Rows AttemptRows()
@@ -87,9 +87,9 @@ Rows WithoutStartTime(Rows rows)
 
 class ReportLab : public testing::Test {
 protected:
-    std::string Vesk() const { return shared_.Path() + "/VESK"; }
+    std::string Vesk() const { return m_shared.Path() + "/VESK"; }
     std::string Report() const { return Vesk() + "/lab.xls"; }
-    std::string Output(const std::string& name) const { return outputs_ / name; }
+    std::string Output(const std::string& name) const { return m_outputs / name; }
 
     void Populate(int pupils, int attempts)
     {
@@ -113,9 +113,9 @@ protected:
             EXPECT_EQ(sheets.at(L"Ученик " + std::to_wstring(pupil)).size(), static_cast<std::size_t>(attempts) * 21);
     }
 
-    TempFolder shared_;
-    TempFolder outputs_;
-    test::ScopedEnvironment env_ { "PESTROL_SHARED_DIR", shared_.Path().c_str() };
+    TempFolder m_shared;
+    TempFolder m_outputs;
+    test::ScopedEnvironment m_env { "PESTROL_SHARED_DIR", m_shared.Path().c_str() };
 };
 
 // The end of a lesson: 20 programs end within a moment on a year's report while a slow
@@ -163,7 +163,7 @@ TEST_F(ReportLab, TwentyProgramsEndingAtOnceOnAYearsReportLoseAndDoubleNothing)
 TEST_F(ReportLab, ARunKilledAtAnyStepOfItsSaveLosesAndDoublesNothing)
 {
     Populate(3, 2);
-    const std::string base = outputs_ / "base";
+    const std::string base = m_outputs / "base";
     fs::copy(Vesk(), base, fs::copy_options::recursive);
     int steps = 0;
     for (int killAt = 1;; ++killAt) {

@@ -1,6 +1,6 @@
 #include "report/ReportTestSupport.h"
 
-#include "report/ReportXml.h"
+#include "report/XmlLibrary.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,22 +17,22 @@ using namespace xercesc;
 TempFolder::TempFolder()
 {
     std::string pattern = (fs::temp_directory_path() / "pestrol-report-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    m_path = ::mkdtemp(pattern.data());
 }
 
 TempFolder::~TempFolder()
 {
     std::error_code error;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(path_, error);
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(m_path, error);
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value)
-    : name_(name)
+    : m_name(name)
 {
     const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    old_ = had_ ? old : "";
+    m_had = old != nullptr;
+    m_old = m_had ? old : "";
     if (value != nullptr)
         ::setenv(name, value, 1);
     else
@@ -41,10 +41,10 @@ ScopedEnvironment::ScopedEnvironment(const char* name, const char* value)
 
 ScopedEnvironment::~ScopedEnvironment()
 {
-    if (had_)
-        ::setenv(name_.c_str(), old_.c_str(), 1);
+    if (m_had)
+        ::setenv(m_name.c_str(), m_old.c_str(), 1);
     else
-        ::unsetenv(name_.c_str());
+        ::unsetenv(m_name.c_str());
 }
 
 std::string ReadBytes(const std::string& path)
@@ -100,9 +100,8 @@ Rows TableRows(DOMElement* sheet)
 
 std::map<std::wstring, Rows> SheetRows(const std::string& path)
 {
-    ReportXml xml;
-    std::string error;
-    DOMDocument* document = ParseXml(ReadBytes(path), path, error);
+    const XmlLibrary library;
+    const XmlDocument document = ParsedByTheLibrary(ReadBytes(path));
     std::map<std::wstring, Rows> sheets;
     if (document == nullptr)
         return sheets;
@@ -111,7 +110,6 @@ std::map<std::wstring, Rows> SheetRows(const std::string& path)
         for (DOMElement* sheet : Children(root, u"Worksheet"))
             sheets[FromXml(sheet->getAttribute(u"ss:Name"))] = TableRows(sheet);
     }
-    document->release();
     return sheets;
 }
 

@@ -14,11 +14,11 @@ public:
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 // Sets (or, with nullptr, unsets) an environment variable for the scope.
@@ -30,9 +30,9 @@ public:
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    std::string name_;
-    bool had_;
-    std::string old_;
+    std::string m_name;
+    bool m_had;
+    std::string m_old;
 };
 
 std::string ReadBytes(const std::string& path);

@@ -54,8 +54,8 @@ TEST(ResultsRecord, NumbersArePlainDecimals)
 // A report folder of our own in place of /var/lib, and a user folder for the fallback.
 class ResultsRecordFiles : public testing::Test {
 protected:
-    std::string SharedFolder() const { return folder_ / "shared"; }
-    std::string UserFolder() const { return folder_ / "user"; }
+    std::string SharedFolder() const { return m_folder / "shared"; }
+    std::string UserFolder() const { return m_folder / "user"; }
     std::string SharedReport() const { return SharedFolder() + "/VESK/" + kFileName; }
     std::string UserReport() const { return UserFolder() + "/VESK/" + kFileName; }
 
@@ -65,7 +65,7 @@ protected:
     void Attempt(ResultsRecord& record)
     {
         record.BeginAttempt();
-        now_ += 65;
+        m_now += 65;
         for (int i = 0; i < kAttributeCount; ++i)
             record.AddReportRow(std::wstring(kAttributeLabels[i]), FormatNumber(i * 100), L"Number");
         record.CountExtraInstructionCall();
@@ -87,20 +87,20 @@ protected:
     // The unprivileged child must be able to make its folders.
     void OpenToEveryone()
     {
-        fs::permissions(folder_.Path(), fs::perms::all);
+        fs::permissions(m_folder.Path(), fs::perms::all);
         fs::permissions(SharedFolder(), fs::perms::all);
     }
 
     ResultsRecord::Clock Clock()
     {
-        return [this] { return now_; };
+        return [this] { return m_now; };
     }
 
     static constexpr std::time_t kStart = 1228831500;
-    std::time_t now_ = kStart;
-    TempFolder folder_;
-    ScopedEnvironment shared_ { "PESTROL_SHARED_DIR", SharedFolder().c_str() };
-    ScopedEnvironment user_ { "XDG_DATA_HOME", UserFolder().c_str() };
+    std::time_t m_now = kStart;
+    TempFolder m_folder;
+    ScopedEnvironment m_shared { "PESTROL_SHARED_DIR", SharedFolder().c_str() };
+    ScopedEnvironment m_user { "XDG_DATA_HOME", UserFolder().c_str() };
 };
 
 TEST_F(ResultsRecordFiles, AFirstRunCreatesTheFolderAndTheFileWithThePupilsWorksheet)
@@ -109,7 +109,7 @@ TEST_F(ResultsRecordFiles, AFirstRunCreatesTheFolderAndTheFileWithThePupilsWorks
         ResultsRecord record(kTitle, Clock());
         record.OpenReport(L"Ivanov");
         Attempt(record);
-        now_ = kStart;
+        m_now = kStart;
         record.SaveReport();
     }
     EXPECT_EQ(SheetRows(SharedReport()), (std::map<std::wstring, Rows> { { L"Ivanov", AttemptRows() } }));
@@ -122,7 +122,7 @@ TEST_F(ResultsRecordFiles, LaterRunsAppendBelowTheOldRowsOrInANewWorksheet)
         ResultsRecord record(kTitle, Clock());
         record.OpenReport(name);
         Attempt(record);
-        now_ = kStart;
+        m_now = kStart;
     }
     Rows twice = AttemptRows();
     const Rows once = AttemptRows();
@@ -137,7 +137,7 @@ TEST_F(ResultsRecordFiles, ARetryWithTheSameNameKeepsBothSetsOfRows)
     ResultsRecord record(kTitle, Clock());
     record.OpenReport(L"Иванов");
     Attempt(record);
-    now_ = kStart;
+    m_now = kStart;
     record.OpenReport(L"Иванов");
     Attempt(record);
     record.SaveReport();
@@ -152,11 +152,11 @@ TEST_F(ResultsRecordFiles, AnEmptyNameWritesNothingAnywhere)
         EXPECT_EQ(record.Report(), nullptr);
         Attempt(record);
         record.SaveReport();
-        EXPECT_FALSE(record.SaveReportAs(FromUtf8(folder_ / "copy.xls")));
+        EXPECT_FALSE(record.SaveReportAs(FromUtf8(m_folder / "copy.xls")));
     }
     EXPECT_TRUE(fs::is_empty(SharedFolder()));
     EXPECT_FALSE(fs::exists(UserFolder()));
-    EXPECT_FALSE(fs::exists(folder_ / "copy.xls"));
+    EXPECT_FALSE(fs::exists(m_folder / "copy.xls"));
 }
 
 TEST_F(ResultsRecordFiles, AnUnusableSharedFolderSendsTheReportToTheUserFolder)
@@ -197,19 +197,29 @@ TEST_F(ResultsRecordFiles, AReadOnlySharedFolderSendsTheReportToTheUserFolder)
     EXPECT_EQ(result, 0);
 }
 
-TEST_F(ResultsRecordFiles, ASaveThatCannotBeWrittenKeepsItsRowsInTheUserFolder)
+// The shared folder turns read-only while the pupil works: the rows already safe beside the
+// report wait there, none goes to the user's folder, and the next run that can write the
+// folder brings them in.
+TEST_F(ResultsRecordFiles, RowsSafeInTheSharedFolderWaitThereWhenItTurnsReadOnly)
 {
     OpenToEveryone();
     const int result = test::RunUnprivileged([&] {
-        ResultsRecord record(kTitle, Clock());
-        record.OpenReport(L"Иванов");
-        record.BeginAttempt();
-        // The shared folder turns read-only while the pupil works.
-        fs::permissions(SharedFolder() + "/VESK", fs::perms::owner_read | fs::perms::owner_exec);
-        record.EndAttempt();
-        record.SaveReport();
-        const bool shared = fs::exists(SharedReport());
-        return !shared && SheetRows(UserReport()).at(L"Иванов").size() == 4 ? 0 : 1;
+        {
+            ResultsRecord record(kTitle, Clock());
+            record.OpenReport(L"Иванов");
+            record.BeginAttempt();
+            fs::permissions(SharedFolder() + "/VESK", fs::perms::owner_read | fs::perms::owner_exec);
+            record.EndAttempt();
+            record.SaveReport();
+        }
+        if (fs::exists(SharedReport()) || fs::exists(UserReport()))
+            return 1;
+        fs::permissions(SharedFolder() + "/VESK", fs::perms::owner_all);
+        ResultsRecord later(kTitle, Clock());
+        later.OpenReport(L"Петров");
+        Attempt(later);
+        later.SaveReport();
+        return SheetRows(SharedReport()).at(L"Иванов").size() == 4 ? 0 : 2;
     });
     EXPECT_EQ(result, 0);
 }
@@ -220,12 +230,12 @@ TEST_F(ResultsRecordFiles, SaveAsToAnImpossiblePathSaysSoAndTheReportGoesOn)
     record.OpenReport(L"Иванов");
     Attempt(record);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(record.SaveReportAs(FromUtf8(folder_ / "missing/copy.xls")));
+    EXPECT_FALSE(record.SaveReportAs(FromUtf8(m_folder / "missing/copy.xls")));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("missing/copy.xls"), std::string::npos);
-    EXPECT_TRUE(record.SaveReportAs(FromUtf8(folder_ / "copy.xls")));
+    EXPECT_TRUE(record.SaveReportAs(FromUtf8(m_folder / "copy.xls")));
     EXPECT_EQ(ToUtf8(record.Report()->Path()), SharedReport());
     record.SaveReport();
-    EXPECT_EQ(test::ReadBytes(folder_ / "copy.xls"), test::ReadBytes(SharedReport()));
+    EXPECT_EQ(test::ReadBytes(m_folder / "copy.xls"), test::ReadBytes(SharedReport()));
 }
 
 
@@ -250,7 +260,7 @@ TEST_F(ResultsRecordFiles, AWorksheetAppearsOnlyWithItsFirstRow)
 TEST_F(ResultsRecordFiles, RowsThatCannotBeSavedSurviveRetry)
 {
     OpenToEveryone();
-    const std::string later = folder_ / "later";
+    const std::string later = m_folder / "later";
     fs::create_directory(later);
     fs::permissions(later, fs::perms::all);
     const int result = test::RunUnprivileged([&] {

@@ -212,7 +212,7 @@ TEST(SpreadsheetReport, SavingAgainAddsNoRowTwice)
     ASSERT_TRUE(report.Save());
     ASSERT_TRUE(report.Save());
     report.AddRow(L"Сумка", L"2", L"Number");
-    ASSERT_TRUE(report.Save(Wide(path)));
+    ASSERT_TRUE(report.SaveAs(Wide(path)));
     ASSERT_TRUE(report.Save());
     EXPECT_EQ(SheetRows(path).at(L"Иванов"), (Rows { { L"Пол", L"1" }, { L"Сумка", L"2" } }));
 }
@@ -246,7 +246,7 @@ TEST(SpreadsheetReport, SaveAsWritesTheWholeDocumentAndKeepsTheOwnPath)
     }
     SpreadsheetReport report(Wide(own), L"Иванов");
     report.AddRow(L"Сумка", L"2", L"Number");
-    ASSERT_TRUE(report.Save(Wide(copy)));
+    ASSERT_TRUE(report.SaveAs(Wide(copy)));
     EXPECT_EQ(report.Path(), Wide(own));
     EXPECT_EQ(SheetRows(copy).at(L"Иванов"), (Rows { { L"Пол", L"1" }, { L"Сумка", L"2" } }));
     EXPECT_EQ(SheetRows(own).at(L"Иванов"), (Rows { { L"Пол", L"1" } }));
@@ -260,8 +260,8 @@ TEST(SpreadsheetReport, SaveAsToAnImpossiblePathFailsAndLeavesTheReportUsable)
     const std::string own = folder / "own.xls";
     SpreadsheetReport report(Wide(own), L"Иванов");
     report.AddRow(L"Пол", L"1", L"Number");
-    EXPECT_FALSE(report.Save(Wide(folder / "no such folder/copy.xls")));
-    EXPECT_FALSE(report.Save(Wide(folder.Path())));
+    EXPECT_FALSE(report.SaveAs(Wide(folder / "no such folder/copy.xls")));
+    EXPECT_FALSE(report.SaveAs(Wide(folder.Path())));
     EXPECT_FALSE(report.LastError().empty());
     report.AddRow(L"Сумка", L"2", L"Number");
     ASSERT_TRUE(report.Save());

@@ -1,6 +1,6 @@
 #include "report/ReportTestSupport.h"
 #include "report/ReportText.h"
-#include "report/ReportXml.h"
+#include "report/XmlLibrary.h"
 #include "report/SpreadsheetReport.h"
 #include "report/WorkbookText.h"
 
@@ -16,12 +16,11 @@ namespace {
 using namespace xercesc;
 
 // The rows as the XML library itself would build them and write them out.
-std::string SerializedByTheLibrary(const std::string& base, const std::string& sheetName,
+std::string AsTheLibraryWritesThem(const std::string& base, const std::string& sheetName,
     const std::vector<std::optional<ReportRow>>& rows)
 {
-    ReportXml xml;
-    std::string error;
-    DOMDocument* document = ParseXml(base, "base", error);
+    const test::XmlLibrary library;
+    const test::XmlDocument document = test::ParsedByTheLibrary(base);
     DOMElement* table = static_cast<DOMElement*>(document->getElementsByTagName(u"Table")->item(0));
     for (const auto& row : rows) {
         DOMElement* element = document->createElement(u"Row");
@@ -33,15 +32,12 @@ std::string SerializedByTheLibrary(const std::string& base, const std::string& s
             DOMElement* data = document->createElement(u"Data");
             element->appendChild(cell);
             cell->appendChild(data);
-            data->setAttribute(u"ss:Type", ToXml(ReportText(type)).c_str());
-            data->appendChild(document->createTextNode(ToXml(ReportText(text)).c_str()));
+            data->setAttribute(u"ss:Type", test::ToXml(ReportText(type)).c_str());
+            data->appendChild(document->createTextNode(test::ToXml(ReportText(text)).c_str()));
         }
     }
-    std::string bytes;
-    SerializeXml(*document, bytes, error);
-    document->release();
     (void)sheetName;
-    return bytes;
+    return test::SerializedByTheLibrary(*document);
 }
 
 // Texts the library escapes in its own way: the text merge must write the same bytes.
@@ -61,7 +57,7 @@ TEST(WorkbookText, RowsAreWrittenByteForByteAsTheLibraryWritesThem)
     std::string error;
     const auto workbook = WorkbookText::Scan(base, error);
     ASSERT_TRUE(workbook) << error;
-    EXPECT_EQ(workbook->WithRows({ { "Иванов", rows } }), SerializedByTheLibrary(base, "Иванов", rows));
+    EXPECT_EQ(workbook->WithRows({ { "Иванов", rows } }), AsTheLibraryWritesThem(base, "Иванов", rows));
 }
 
 struct Unscannable {

@@ -1,7 +1,7 @@
 #include "gui/IMEditBar.h"
 #include "gui/IMTextEdit.h"
 #include "platform/base/Utf8.h"
-#include "report/IMSaveAsDialog.h"
+#include "screens/IMSaveAsDialog.h"
 #include "screens/ScreenTestSupport.h"
 
 namespace pestrol::test {

@@ -1,6 +1,6 @@
 #include "gui/IMList.h"
 #include "report/CupsTestServers.h"
-#include "report/IMSelectPrinterDialog.h"
+#include "screens/IMSelectPrinterDialog.h"
 #include "screens/ScreenTestSupport.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "report/PendingRows.h"
+#include "report/RunLog.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +20,29 @@ std::string Encoded(const std::vector<PendingRecord>& records)
     return EncodePendingFrame({ records[0], records[1] }) + EncodePendingFrame({ records[2] });
 }
 
-TEST(PendingRows, RecordsReadBackAsWritten)
+TEST(RunLog, RecordsReadBackAsWritten)
 {
-    EXPECT_EQ(DecodePendingRecords(Encoded(ThreeRecords())), ThreeRecords());
+    EXPECT_EQ(FlatRecords(DecodePendingFile(Encoded(ThreeRecords())).frames), ThreeRecords());
 }
 
 // A crash or a power cut may leave any prefix of the last append: the whole appends before
 // the cut are read, and nothing of the torn one.
-TEST(PendingRows, ATornTailIsNeverRead)
+TEST(RunLog, ATornTailIsNeverRead)
 {
     const std::string whole = Encoded(ThreeRecords());
     const std::size_t lastStart = whole.size() - EncodePendingFrame({ ThreeRecords()[2] }).size();
     for (std::size_t cut = lastStart; cut < whole.size(); ++cut) {
-        const auto records = DecodePendingRecords(std::string_view(whole).substr(0, cut));
+        const PendingFile file = DecodePendingFile(std::string_view(whole).substr(0, cut));
+        EXPECT_FALSE(file.damaged) << "cut at " << cut;
+        const auto records = FlatRecords(file.frames);
         ASSERT_EQ(records.size(), 2u) << "cut at " << cut;
         EXPECT_EQ(records[1], ThreeRecords()[1]);
     }
 }
 
-// Every single damaged byte loses at most its own append, whole; later appends still read.
-TEST(PendingRows, ADamagedAppendIsSkippedWholeAndTheRestRead)
+// Every single damaged byte loses at most its own append, whole; later appends still read,
+// and the file is known to be damaged.
+TEST(RunLog, ADamagedAppendIsSkippedWholeAndTheRestRead)
 {
     const std::string whole = Encoded(ThreeRecords());
     const std::vector<PendingRecord> all = ThreeRecords();
@@ -48,12 +51,13 @@ TEST(PendingRows, ADamagedAppendIsSkippedWholeAndTheRestRead)
     for (std::size_t at = 0; at < first; ++at) {
         std::string damaged = whole;
         damaged[at] ^= 0x20;
-        const auto records = DecodePendingRecords(damaged);
-        EXPECT_EQ(records, rest) << "byte " << at;
+        const PendingFile file = DecodePendingFile(damaged);
+        EXPECT_TRUE(file.damaged) << "byte " << at;
+        EXPECT_EQ(FlatRecords(file.frames), rest) << "byte " << at;
     }
 }
 
-TEST(PendingRows, RunIdsAreUniqueAndSortByTheirStart)
+TEST(RunLog, RunIdsAreUniqueAndSortByTheirStart)
 {
     const std::string first = NewRunId();
     const std::string second = NewRunId();

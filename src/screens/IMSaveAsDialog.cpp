@@ -1,4 +1,4 @@
-#include "report/IMSaveAsDialog.h"
+#include "screens/IMSaveAsDialog.h"
 
 #include "gui/IMEditBar.h"
 #include "gui/IMTextEdit.h"

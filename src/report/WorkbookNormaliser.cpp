@@ -1,7 +1,8 @@
-#include "report/ReportXml.h"
+#include "report/WorkbookNormaliser.h"
 
-#include "platform/base/Utf8.h"
+#include "report/XmlText.h"
 
+#include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -9,6 +10,7 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLException.hpp>
 
 #include <cstdint>
@@ -22,8 +24,20 @@ namespace {
 
 std::string Message(const XMLCh* text)
 {
-    return ToUtf8(FromXml(text));
+    const TranscodeToStr utf8(text, "UTF-8");
+    return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
 }
+
+// Keeps the library initialised from the first use to the program's end.
+class Library {
+public:
+    Library() { XMLPlatformUtils::Initialize("en_US"); }
+    ~Library() { XMLPlatformUtils::Terminate(); }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+};
+
+using Document = std::unique_ptr<DOMDocument, void (*)(DOMDocument*)>;
 
 // Turns every error into an exception, so that a damaged file stops the parse at once.
 class ThrowingErrorHandler : public HandlerBase {
@@ -59,52 +73,9 @@ std::unique_ptr<XercesDOMParser> MakeParser(ErrorHandler& errors, SecurityManage
     return parser;
 }
 
-}  // namespace
-
-ReportXml::ReportXml()
+Document Parse(std::string_view bytes, const std::string& systemId, std::string& error)
 {
-    XMLPlatformUtils::Initialize("en_US");
-}
 
-ReportXml::~ReportXml()
-{
-    XMLPlatformUtils::Terminate();
-}
-
-std::u16string ToXml(std::wstring_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
-        const auto c = static_cast<std::uint32_t>(w);
-        if (c < 0x10000) {
-            out.push_back(static_cast<char16_t>(c));
-        } else {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        }
-    }
-    return out;
-}
-
-std::wstring FromXml(const XMLCh* text)
-{
-    std::wstring out;
-    for (; text != nullptr && *text != 0; ++text) {
-        const char32_t c = *text;
-        const char32_t next = text[1];
-        if (c >= 0xD800 && c < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
-            out.push_back(static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00)));
-            ++text;
-        } else {
-            out.push_back(static_cast<wchar_t>(c));
-        }
-    }
-    return out;
-}
-
-DOMDocument* ParseXml(std::string_view bytes, const std::string& systemId, std::string& error)
-{
     ThrowingErrorHandler errors;
     SecurityManager security;
     const auto parser = MakeParser(errors, security);
@@ -112,12 +83,14 @@ DOMDocument* ParseXml(std::string_view bytes, const std::string& systemId, std::
         systemId.c_str());
     try {
         parser->parse(source);
-        DOMDocument* document = parser->adoptDocument();
-        if (document == nullptr || !NestedTooDeep(document))
+        Document document(parser->adoptDocument(), [](DOMDocument* d) {
+            if (d != nullptr)
+                d->release();
+        });
+        if (document == nullptr || !NestedTooDeep(document.get()))
             return document;
-        document->release();
         error = "its elements are nested more than " + std::to_string(kMaxReportDepth) + " deep";
-        return nullptr;
+        return Document(nullptr, [](DOMDocument*) {});
     } catch (const SAXParseException& e) {
         error = "line " + std::to_string(e.getLineNumber()) + ": " + Message(e.getMessage());
     } catch (const XMLException& e) {
@@ -127,10 +100,10 @@ DOMDocument* ParseXml(std::string_view bytes, const std::string& systemId, std::
     } catch (const OutOfMemoryException&) {
         error = "out of memory";
     }
-    return nullptr;
+    return Document(nullptr, [](DOMDocument*) {});
 }
 
-bool SerializeXml(const DOMDocument& document, std::string& bytes, std::string& error)
+bool Serialize(const DOMDocument& document, std::string& bytes, std::string& error)
 {
     static const XMLCh kFeatures[] = u"LS";
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kFeatures);
@@ -158,6 +131,25 @@ bool SerializeXml(const DOMDocument& document, std::string& bytes, std::string& 
     }
     bytes.assign(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
     return true;
+}
+
+}  // namespace
+
+std::optional<std::string> NormalisedWorkbook(std::string_view bytes, const std::string& name, std::string& error)
+{
+    static const Library library;
+    const Document document = Parse(bytes, name, error);
+    if (!document)
+        return std::nullopt;
+    const DOMElement* root = document->getDocumentElement();
+    if (root == nullptr || std::u16string_view(root->getTagName()) != u"Workbook") {
+        error = "its root element is not Workbook";
+        return std::nullopt;
+    }
+    std::string text;
+    if (!Serialize(*document, text, error))
+        return std::nullopt;
+    return text;
 }
 
 }  // namespace pestrol

@@ -1,4 +1,4 @@
-#include "report/IMSelectPrinterDialog.h"
+#include "screens/IMSelectPrinterDialog.h"
 
 #include "gui/IMList.h"
 #include "platform/print/Printers.h"

@@ -1,17 +1,12 @@
-#include "report/PendingRows.h"
+#include "report/PendingFrames.h"
 
 #include "platform/base/Utf8.h"
-#include "report/ReportFile.h"
 
 #include <boost/crc.hpp>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
 
 namespace pestrol {
 
@@ -93,10 +88,12 @@ std::optional<PendingRecord> ParsePayload(std::string_view in)
     const auto sequence = TakeField(in);
     const auto name = TakeField(in);
     const auto kind = TakeField(in);
-    if (!sequence || !name || !kind || sequence->empty())
+    if (!sequence || !name || !kind || sequence->empty() || !std::isdigit(static_cast<unsigned char>(sequence->front())))
         return std::nullopt;
     PendingRecord record;
-    record.sequence = std::stoull(std::string(*sequence));
+    const auto [end, error] = std::from_chars(sequence->data(), sequence->data() + sequence->size(), record.sequence);
+    if (error != std::errc() || end != sequence->data() + sequence->size())
+        return std::nullopt;
     record.pupilName = FromUtf8(*name);
     if (*kind == "E")
         return in.empty() ? std::optional(record) : std::nullopt;
@@ -141,14 +138,16 @@ std::optional<std::pair<std::vector<PendingRecord>, std::size_t>> FrameAt(std::s
     return std::pair(std::move(*records), kHeaderSize + *length + 1);
 }
 
-std::string SafeHostName()
+// The start of a frame that a crash or a power cut cut short: the rest of the file is less
+// than its header or than the length the header gives.
+bool IsTornTail(std::string_view rest)
 {
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    std::string name;
-    for (const char* c = host; *c != 0 && name.size() < 32; ++c)
-        name.push_back(std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' ? *c : '_');
-    return name.empty() ? "host" : name;
+    if (rest.size() < kHeaderSize) {
+        const std::string_view magic = rest.substr(0, std::min(rest.size(), kMagic.size()));
+        return kMagic.starts_with(magic) && ParseHex8(rest.substr(magic.size()));
+    }
+    const auto length = ParseHex8(rest.substr(4, 8));
+    return rest.starts_with(kMagic) && length && *length <= kMaxPayload && rest.size() < kHeaderSize + *length + 1;
 }
 
 }  // namespace
@@ -162,122 +161,34 @@ std::string EncodePendingFrame(const std::vector<PendingRecord>& records)
         + Hex8(Crc32(payload)) + payload + "\n";
 }
 
-std::vector<PendingRecord> DecodePendingRecords(std::string_view bytes)
+std::vector<PendingRecord> FlatRecords(const std::vector<std::vector<PendingRecord>>& frames)
 {
     std::vector<PendingRecord> records;
+    for (const auto& frame : frames)
+        records.insert(records.end(), frame.begin(), frame.end());
+    return records;
+}
+
+PendingFile DecodePendingFile(std::string_view bytes)
+{
+    PendingFile file;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (const auto found = FrameAt(bytes.substr(at))) {
-            records.insert(records.end(), found->first.begin(), found->first.end());
+        if (auto found = FrameAt(bytes.substr(at))) {
+            file.frames.push_back(std::move(found->first));
             at += found->second;
             continue;
         }
+        if (IsTornTail(bytes.substr(at)))
+            break;
         // Damaged here: go on at the next frame that reads back whole.
+        file.damaged = true;
         const auto next = bytes.find(kMagic, at + 1);
         if (next == std::string_view::npos)
             break;
         at = next;
     }
-    return records;
-}
-
-int OpenPendingFolder(const std::string& reportPath, bool create)
-{
-    const std::string folder = HiddenSibling(reportPath, ".pending");
-    const bool made = create && ::mkdir(folder.c_str(), 0775) == 0;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && made) {
-        // The group shares the folder whatever the umask; setgid is kept as the parent gave it.
-        struct stat info {};
-        ::fstat(fd, &info);
-        ::fchmod(fd, (info.st_mode & S_ISGID) | 0775);
-    }
-    return fd;
-}
-
-std::string NewRunId()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%017lld", static_cast<long long>(micros));
-    std::random_device random;
-    return std::string(stamp) + "-" + SafeHostName() + "-" + std::to_string(::getpid()) + "-"
-        + Hex8(random());
-}
-
-PendingRows::PendingRows(std::string reportPath, std::string runId)
-    : reportPath_(std::move(reportPath))
-    , runId_(std::move(runId))
-{
-}
-
-PendingRows::~PendingRows()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-bool PendingRows::Open(std::string& error)
-{
-    const int folder = OpenPendingFolder(reportPath_, true);
-    if (folder < 0) {
-        error = "cannot open the pending folder beside " + reportPath_ + ": " + std::strerror(errno);
-        return false;
-    }
-    fd_ = OpenRegularAt(folder, FileName(), O_RDWR | O_APPEND, true);
-    const int saved = errno;
-    ::close(folder);
-    if (fd_ < 0) {
-        error = "cannot create " + FileName() + " beside " + reportPath_ + ": " + std::strerror(saved);
-        return false;
-    }
-    TryLockFile(fd_, false);
-    return true;
-}
-
-bool PendingRows::Append(const std::vector<PendingRecord>& records, std::string& error)
-{
-    if (records.empty())
-        return true;
-    struct stat info {};
-    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && info.st_nlink == 0) {
-        // Someone removed the file: what it held is still in memory, the rest goes anew.
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (fd_ < 0 && !Open(error))
-        return false;
-    const std::string bytes = EncodePendingFrame(records);
-    std::string_view left = bytes;
-    while (!left.empty()) {
-        const ssize_t n = ::write(fd_, left.data(), left.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = "cannot write " + FileName() + ": " + std::strerror(errno);
-            return false;
-        }
-        left.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::fdatasync(fd_) != 0) {
-        error = "cannot flush " + FileName() + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-void PendingRows::Remove()
-{
-    if (fd_ < 0)
-        return;
-    const int folder = OpenPendingFolder(reportPath_, false);
-    if (folder >= 0) {
-        ::unlinkat(folder, FileName().c_str(), 0);
-        ::close(folder);
-    }
-    ::close(fd_);
-    fd_ = -1;
+    return file;
 }
 
 }  // namespace pestrol

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pestrol {
+
+// A report file the scan refuses may still be a workbook as another program writes it: in
+// another encoding, with a document type declaration, with CDATA where we write text. The
+// XML library reads it, without reaching for external DTDs or entities, expanding entities
+// without limit or taking elements nested deeper than any report (it is untrusted input),
+// and writes it out in UTF-8 as the scan takes it. The one place the library is used.
+// Nullopt, with the reason, when it does not parse or its root is not Workbook.
+std::optional<std::string> NormalisedWorkbook(std::string_view bytes, const std::string& name, std::string& error);
+
+}  // namespace pestrol
