@@ -80,6 +80,9 @@ std::vector<Rect> Merged(const std::vector<Rect>& damage, const Rect& bounds)
 {
     std::vector<Rect> areas;
     for (const Rect& rect : damage) {
+        // Nothing drawn (a control hidden in the last frame) is no damage at the origin.
+        if (rect.IsEmpty())
+            continue;
         Rect area = rect.Inflate(kSnapMargin).Intersect(bounds);
         if (area.IsEmpty())
             continue;
@@ -145,7 +148,7 @@ long IMWindow::Render()
     }
     for (const Rect& area : areas)
         DrawArea(*manager, area);
-    manager->EndFrame();
+    manager->EndFrame(areas);
     SetDirty(false);
     if (manager->PresentedFrames() == 1) {
         TraceStartPhase("first frame");

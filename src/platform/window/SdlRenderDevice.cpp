@@ -1,5 +1,7 @@
 #include "platform/window/RenderDevice.h"
 
+#include "platform/window/PresentRects.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <span>
 #include <stdexcept>
 
 namespace pestrol {
@@ -84,12 +87,18 @@ public:
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         m_window = window;
         m_logical = requested;
+        SDL_RendererInfo info {};
+        const bool software
+            = SDL_GetRendererInfo(m_renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
         // SDL's software renderer cuts a filtered quad to its clip by sampling the texels
         // anew, so a damaged area would differ from the whole picture: there a picture
         // enlarged only for the output keeps whole texels, as drawn at the logical size.
-        SDL_RendererInfo info {};
-        m_filtersEnlarged = SDL_GetRendererInfo(m_renderer, &info) != 0
-            || std::strcmp(info.name, "software") != 0;
+        m_filtersEnlarged = !software;
+        // In software the window's own pixels are the kept picture, and only what a frame
+        // drew goes to the display: a caret blink sends the caret, not the window, which is
+        // what counts on a remote display or a thin client. Others keep the picture in a
+        // texture and present whole frames.
+        m_onSurface = software;
         m_token = std::make_shared<int>(0);
         m_lost = false;
         MakeTarget();
@@ -104,7 +113,9 @@ public:
             return false;
         if (OutputSize() != m_targetSize)
             MakeTarget();
-        UseTarget();
+        // The window itself is drawn into only once there is something to draw.
+        if (!m_onSurface)
+            UseTarget();
         return !m_fresh;
     }
 
@@ -138,33 +149,25 @@ public:
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
 
-    // The kept picture, once, into the letterboxed window.
-    void Present() override
+    void Present(std::span<const Rect> areas) override
     {
-        if (m_renderer == nullptr || m_target == nullptr)
+        if (m_renderer == nullptr)
             return;
-        SDL_SetRenderTarget(m_renderer, nullptr);
-        // Black bars where the picture does not fill the window; without bars the copy
-        // covers every pixel, and clearing the window first would double the cost.
-        if (m_pictureSize != m_targetSize) {
-            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-            SDL_RenderClear(m_renderer);
-        }
-        const SDL_Rect whole { 0, 0, m_logical.width, m_logical.height };
-        SDL_RenderCopy(m_renderer, m_target, nullptr, &whole);
-        SDL_RenderPresent(m_renderer);
-        m_fresh = false;
+        if (m_onSurface)
+            PresentSurface(areas);
+        else
+            PresentTarget();
     }
 
     // Outward to whole output pixels, so that a frame drawn along a clip's edge keeps its
     // last pixel, and a damaged area is redrawn with every pixel it touches.
     void SetClip(const Rect& clip) override
     {
-        m_clip = { int(std::floor(clip.left * m_scale)), int(std::floor(clip.top * m_scale)),
-            int(std::ceil(clip.right * m_scale)), int(std::ceil(clip.bottom * m_scale)) };
-        if (m_renderer != nullptr && SDL_GetRenderTarget(m_renderer) == m_target)
+        m_clip = OutwardToPixels(clip, m_scale);
+        if (IsDrawing())
             ApplyClip();
     }
+
 
     void Draw(DeviceTexture& texture, const Rect& source, const QuadF& dest, Colour tint,
         double degrees) override
@@ -204,13 +207,19 @@ public:
 
     bool ReadPixels(const Rect& area, std::vector<Colour>& pixels) override
     {
+        const bool drawing = IsDrawing();
         if (area.IsEmpty() || !UseTarget())
             return false;
         pixels.assign(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
-        const SDL_Rect r { area.left, area.top, area.Width(), area.Height() };
-        return SDL_RenderReadPixels(
-                   m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), area.Width() * 4)
+        // SDL reads in the pixels of the whole target, the window's where it draws there.
+        const Rect picture = m_onSurface ? PictureRect() : Rect {};
+        const SDL_Rect r = ToSdl(area.Offset(picture.left, picture.top));
+        const bool read = SDL_RenderReadPixels(
+                              m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), area.Width() * 4)
             == 0;
+        if (m_onSurface && !drawing)
+            LeaveDrawing();
+        return read;
     }
 
 private:
@@ -287,6 +296,45 @@ private:
         return true;
     }
 
+    // The kept picture, once, into the letterboxed window.
+    void PresentTarget()
+    {
+        if (m_target == nullptr)
+            return;
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        // Black bars where the picture does not fill the window; without bars the copy
+        // covers every pixel, and clearing the window first would double the cost.
+        if (m_pictureSize != m_targetSize) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+        }
+        const SDL_Rect whole { 0, 0, m_logical.width, m_logical.height };
+        SDL_RenderCopy(m_renderer, m_target, nullptr, &whole);
+        SDL_RenderPresent(m_renderer);
+        m_fresh = false;
+    }
+
+    // The window's pixels drawn in this frame, or all of them for a new picture (the bars
+    // too) and for a frame that drew the whole picture (the display may have lost it).
+    void PresentSurface(std::span<const Rect> areas)
+    {
+        if (!m_drawing)
+            return;
+        SDL_RenderFlush(m_renderer);
+        LeaveDrawing();
+        const Rect picture = PictureRect();
+        const std::vector<Rect> rects = PresentRects(areas, m_scale, picture);
+        const bool whole = m_fresh || std::ranges::find(rects, picture) != rects.end();
+        std::vector<SDL_Rect> sdl;
+        for (const Rect& r : rects)
+            sdl.push_back(ToSdl(r));
+        const int presented = whole ? SDL_UpdateWindowSurface(m_window)
+                                    : SDL_UpdateWindowSurfaceRects(m_window, sdl.data(), int(sdl.size()));
+        // A surface SDL dropped (the window resized under it) holds no picture any more:
+        // the next frame draws everything.
+        m_fresh = presented != 0;
+    }
+
     // The window's size in pixels: the output the kept picture is made for.
     Size OutputSize() const
     {
@@ -307,12 +355,27 @@ private:
         return { int(std::floor(m_logical.width * scale)), window.height };
     }
 
+    // Where the letterboxed picture lies in the window, in pixels.
+    Rect PictureRect() const
+    {
+        const int left = (m_targetSize.width - m_pictureSize.width) / 2;
+        const int top = (m_targetSize.height - m_pictureSize.height) / 2;
+        return { left, top, left + m_pictureSize.width, top + m_pictureSize.height };
+    }
+
     void MakeTarget()
     {
         if (m_target != nullptr)
             SDL_DestroyTexture(m_target);
+        m_target = nullptr;
         m_targetSize = OutputSize();
         m_pictureSize = PictureSize(m_targetSize, m_scale);
+        m_fresh = true;
+        m_clip = { 0, 0, m_pictureSize.width, m_pictureSize.height };
+        if (m_onSurface) {
+            m_barsCleared = m_pictureSize == m_targetSize;
+            return;
+        }
         m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
             SDL_TEXTUREACCESS_TARGET, m_pictureSize.width, m_pictureSize.height);
         if (m_target != nullptr) {
@@ -320,21 +383,56 @@ private:
             SDL_SetTextureScaleMode(m_target, SDL_ScaleModeNearest);
             SDL_SetTextureBlendMode(m_target, SDL_BLENDMODE_NONE);
         }
-        m_fresh = true;
-        m_clip = { 0, 0, m_pictureSize.width, m_pictureSize.height };
     }
 
-    // Drawing goes into the kept picture; the window is drawn only by Present (outside a
-    // frame the renderer maps the mouse with the window's logical size).
+    // Drawing goes into the kept picture, in its own pixels. Outside a frame the renderer
+    // maps the mouse with the window's logical size, so a frame drawn into the window
+    // itself sets that aside until it is presented.
     bool UseTarget()
     {
-        if (m_renderer == nullptr || m_target == nullptr)
+        if (m_renderer == nullptr)
+            return false;
+        if (m_onSurface) {
+            EnterDrawing();
+            return true;
+        }
+        if (m_target == nullptr)
             return false;
         if (SDL_GetRenderTarget(m_renderer) != m_target) {
             SDL_SetRenderTarget(m_renderer, m_target);
             ApplyClip();
         }
         return true;
+    }
+
+    bool IsDrawing() const
+    {
+        if (m_renderer == nullptr)
+            return false;
+        return m_onSurface ? m_drawing : m_target != nullptr && SDL_GetRenderTarget(m_renderer) == m_target;
+    }
+
+    void EnterDrawing()
+    {
+        if (m_drawing)
+            return;
+        SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+        // The bars of a new picture, once: the window's pixels are all black but the picture's.
+        if (!m_barsCleared) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+            m_barsCleared = true;
+        }
+        const SDL_Rect viewport = ToSdl(PictureRect());
+        SDL_RenderSetViewport(m_renderer, &viewport);
+        ApplyClip();
+        m_drawing = true;
+    }
+
+    void LeaveDrawing()
+    {
+        SDL_RenderSetLogicalSize(m_renderer, m_logical.width, m_logical.height);
+        m_drawing = false;
     }
 
     void ApplyClip()
@@ -361,6 +459,7 @@ private:
     {
         m_token.reset();
         m_target = nullptr;
+        m_drawing = false;
         if (m_renderer != nullptr)
             SDL_DestroyRenderer(m_renderer);
         m_renderer = nullptr;
@@ -376,6 +475,11 @@ private:
     float m_scale = 1;
     bool m_fresh = true;
     bool m_filtersEnlarged = true;
+    // The window's own pixels are the kept picture (no texture); between the first drawing
+    // of a frame and its present the renderer draws in window pixels.
+    bool m_onSurface = false;
+    bool m_drawing = false;
+    bool m_barsCleared = true;
     RendererToken m_token;
     // Set from SDL's event watch, which may run wherever an event is pushed.
     std::atomic<bool> m_lost = false;

@@ -1,0 +1,74 @@
+#include "platform/window/PresentRects.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace pestrol {
+
+namespace {
+
+// Pixels a join may add without need: about what one more rectangle costs a display in
+// requests and bookkeeping.
+constexpr std::int64_t kJoinSlack = 256;
+
+std::int64_t AreaOf(const Rect& r)
+{
+    return r.IsEmpty() ? 0 : std::int64_t(r.Width()) * r.Height();
+}
+
+Rect Bounding(const Rect& a, const Rect& b)
+{
+    return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+        std::max(a.bottom, b.bottom) };
+}
+
+// Pixels that joining `a` and `b` into their bounding rectangle adds to what is sent: negative
+// where they overlap more than the join adds.
+std::int64_t JoinCost(const Rect& a, const Rect& b)
+{
+    return AreaOf(Bounding(a, b)) - AreaOf(a) - AreaOf(b);
+}
+
+} // namespace
+
+Rect OutwardToPixels(const Rect& logical, float scale)
+{
+    return { int(std::floor(logical.left * scale)), int(std::floor(logical.top * scale)),
+        int(std::ceil(logical.right * scale)), int(std::ceil(logical.bottom * scale)) };
+}
+
+std::vector<Rect> PresentRects(std::span<const Rect> areas, float scale, const Rect& picture)
+{
+    std::vector<Rect> rects;
+    for (const Rect& area : areas) {
+        const Rect pixels
+            = OutwardToPixels(area, scale).Offset(picture.left, picture.top).Intersect(picture);
+        if (!pixels.IsEmpty())
+            rects.push_back(pixels);
+    }
+    // Overlapping rectangles are joined first (no pixel is sent twice), then the cheapest joins.
+    while (rects.size() > 1) {
+        std::size_t first = 0, second = 1;
+        std::pair<bool, std::int64_t> best { true, std::numeric_limits<std::int64_t>::max() };
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const std::pair<bool, std::int64_t> join {
+                    rects[i].Intersect(rects[j]).IsEmpty(), JoinCost(rects[i], rects[j]) };
+                if (join < best) {
+                    best = join;
+                    first = i;
+                    second = j;
+                }
+            }
+        const bool apart = best.first;
+        if (apart && best.second > kJoinSlack && rects.size() <= kMaxPresentRects)
+            break;
+        rects[first] = Bounding(rects[first], rects[second]);
+        rects.erase(rects.begin() + std::ptrdiff_t(second));
+    }
+    return rects;
+}
+
+} // namespace pestrol
