@@ -355,6 +355,11 @@ TEST_P(Damage, AWindowOfAnotherSizePresentsTheWholeWindowLetterboxed)
     SDL_SetWindowSize(native, 1000, 600);
     while (const auto message = m_window->Native().PeekMessage())
         m_window->WindowProc(*message);
+    // A new surface may hold anything (X11 allocates it without clearing where there is no
+    // shared memory, as on a remote display).
+    SDL_Surface* surface = SDL_GetWindowSurface(native);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 255));
     const Presented resized = PresentOneFrame(native, [&] { Frame(); });
     EXPECT_EQ(resized.rects, (std::vector<Rect>{{0, 0, 1000, 600}}));
     for (const Rect bar : {Rect{0, 0, 100, 600}, Rect{900, 0, 1000, 600}})
