@@ -43,8 +43,8 @@ int LoopWait(std::optional<std::uint32_t> nextTimer)
 }
 
 // Where the picture changed since the last frame, in the window's coordinates: for each
-// control marked for drawing, where it was drawn and where it is now. A dialog marked
-// itself (a child added or removed, the dialog moved) stands for everything in it.
+// control marked for drawing, where it was drawn and where it is now; where children of a
+// dialog came or went. A dialog marked itself (moved, say) stands for everything in it.
 void CollectDamage(IMControl& control, Point origin, std::vector<Rect>& damage)
 {
     const Rect rect = control.GetRect().Offset(origin.x, origin.y);
@@ -56,6 +56,7 @@ void CollectDamage(IMControl& control, Point origin, std::vector<Rect>& damage)
         }
         return;
     }
+    damage.insert(damage.end(), dialog->ChangedAreas().begin(), dialog->ChangedAreas().end());
     for (const auto& [layer, list] : dialog->Children())
         for (IMControl* child : list)
             CollectDamage(*child, {rect.left, rect.top}, damage);

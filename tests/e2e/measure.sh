@@ -203,7 +203,14 @@ measure_peer() {
     PROGRAM_PID=$!
     started peer "$t0"
     # It goes on loading for a while after its first frame.
-    if [ $mode = local ]; then still peer 15; else sent peer 15; fi
+    if [ $mode = local ]; then
+        still peer 15
+    else
+        # Its first seconds, loading and drawing its menu, then the menu standing still.
+        sleep "$(awk -v t0="$t0" -v now="$(date +%s%N)" -v s="$idle" 'BEGIN { w = s - (now - t0) / 1e9; print (w > 0) ? w : 0 }')"
+        rate peer-start "$(display_bytes "$PROGRAM_PID")" "$idle"
+        sent peer 5
+    fi
     ended
 }
 
@@ -235,7 +242,7 @@ if [ $mode = remote ]; then
     echo "  instruction, first $idle s: $(m instruction.kibs)"
     echo "  praise cartoon, start to end: $(m praise.kibs)"
     echo "  exercise screen, still, $idle s: $(m exercise.kibs)"
-    [ -z "$peer" ] || echo "  peer (GCompris, still main menu), $idle s: $(m peer.kibs)"
+    [ -z "$peer" ] || echo "  peer (GCompris): first $idle s from its start $(m peer-start.kibs), still main menu $(m peer.kibs)"
     exit 0
 fi
 echo "medians of $runs runs, $idle s of idle each:"

@@ -276,6 +276,8 @@ TEST_P(Damage, PresentsOnlyTheDamagedRectanglesInOutputPixelsAndEveryChange)
     const Rect movedFrom = moving->GetRect();
     const Rect farAt = far->GetRect();
     const Rect captionAt = caption->GetRect();
+    IMPicture* added = nullptr;
+    Rect addedAt{};
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -298,6 +300,16 @@ TEST_P(Damage, PresentsOnlyTheDamagedRectanglesInOutputPixelsAndEveryChange)
         {"a caption's text",
          [&] { caption->SetText(L"Петя Иванов"); },
          [&] { return std::vector{captionAt, caption->GetRect()}; }},
+        // Children coming and going in a dialog that covers the window: their own areas.
+        {"a picture added",
+         [&] { added = screen->CreatePicture(590, 510, L"RetryButton", 2, kWhite); },
+         [&] { return std::vector{added->GetRect()}; }},
+        {"a picture closed",
+         [&] {
+             addedAt = added->GetRect();
+             added->Close();
+         },
+         [&] { return std::vector{addedAt}; }},
     };
     for (const Step& step : steps) {
         std::vector<Rect> damaged;

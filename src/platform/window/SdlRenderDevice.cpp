@@ -168,7 +168,6 @@ public:
             ApplyClip();
     }
 
-
     void Draw(DeviceTexture& texture, const Rect& source, const QuadF& dest, Colour tint,
         double degrees) override
     {
