@@ -85,6 +85,11 @@ protected:
         m_window->HandleIdle(IMEvent(m_window, code::kIdle));
         m_window->Render();
     }
+    void PumpMessages()
+    {
+        while (const auto message = m_window->Native().PeekMessage())
+            m_window->WindowProc(*message);
+    }
     bool Software() const { return std::string(GetParam().renderDriver) == "software"; }
     // What the display shows of the picture: the presented rectangles of the software
     // renderer; the kept picture of the others, which present it whole.
@@ -180,15 +185,21 @@ TEST_P(Damage, AStillScreenDrawsNoFrameAndAChangeDrawsOnlyWhatItTouches)
     Frame();
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(farDrawn, 1);
+    // Full screen, asked for after the first picture, gives the window a new surface to
+    // draw whole.
+    PumpMessages();
     Frame();
-    EXPECT_EQ(frames, 1) << "nothing changed, nothing drawn";
+    const int settled = frames;
+    const int farSettled = farDrawn;
+    Frame();
+    EXPECT_EQ(frames, settled) << "nothing changed, nothing drawn";
     near->Hide();
     Frame();
-    EXPECT_EQ(frames, 2);
-    EXPECT_EQ(farDrawn, 1) << "drawn again, far from the change";
+    EXPECT_EQ(frames, settled + 1);
+    EXPECT_EQ(farDrawn, farSettled) << "drawn again, far from the change";
     m_window->SetDirty(true);
     Frame();
-    EXPECT_EQ(farDrawn, 2) << "the whole window marked draws everything";
+    EXPECT_EQ(farDrawn, farSettled + 1) << "the whole window marked draws everything";
 }
 
 // Full screen is asked of the window manager only once the first picture is up, for SDL
@@ -251,8 +262,8 @@ Rect Bounding(const Rect& a, const Rect& b)
 
 // A sequence of changes, each presenting only the window pixels of what it damaged (its
 // controls' old and new rectangles, with the margin a scaled output snaps by) and every
-// pixel it changed; a frame with nothing to draw presents nothing; the first frame and a
-// window marked whole present the whole window.
+// pixel it changed, and of those only the parts that changed; a frame with nothing to draw
+// presents nothing; the first frame and a window marked whole present the whole window.
 TEST_P(Damage, PresentsOnlyTheDamagedRectanglesInOutputPixelsAndEveryChange)
 {
     if (!Software())
@@ -271,6 +282,9 @@ TEST_P(Damage, PresentsOnlyTheDamagedRectanglesInOutputPixelsAndEveryChange)
 
     Presented first = PresentOneFrame(native, [&] { Frame(); });
     EXPECT_EQ(first.rects, std::vector<Rect>{window}) << "the first frame";
+    // Full screen, asked for after the first picture, gives the window a new surface.
+    PumpMessages();
+    Frame();
 
     const Rect caretAt = caret->GetRect();
     const Rect movedFrom = moving->GetRect();
@@ -325,7 +339,7 @@ TEST_P(Damage, PresentsOnlyTheDamagedRectanglesInOutputPixelsAndEveryChange)
             continue;
         }
         ASSERT_FALSE(frame.rects.empty());
-        EXPECT_LE(frame.rects.size(), damaged.size());
+        EXPECT_LE(frame.rects.size(), kMaxPresentRects);
         // A rectangle may join damaged areas: it lies within the bounds of those it meets.
         for (const Rect& rect : frame.rects) {
             std::optional<Rect> bounds;
@@ -347,6 +361,23 @@ TEST_P(Damage, PresentsOnlyTheDamagedRectanglesInOutputPixelsAndEveryChange)
         EXPECT_EQ(uncovered, 0u) << "changed pixels not presented";
     }
 
+    // An outline shown and hidden over the picture: only its lines change, and only they
+    // are sent, not the inside it leaves as it was.
+    IMPicture* outline = screen->CreatePicture(317, 18, L"171", 4, kWhite);
+    Frame();
+    const Rect outlineAt = OutwardToPixels(outline->GetRect(), scale);
+    const Presented hidden = PresentOneFrame(native, [&] {
+        outline->Hide();
+        Frame();
+    });
+    std::int64_t sent = 0;
+    for (const Rect& r : hidden.rects) {
+        EXPECT_TRUE(Inside(r, outlineAt.Inflate(int(std::ceil(kSnapMargin * scale)))));
+        sent += std::int64_t(r.Width()) * r.Height();
+    }
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, std::int64_t(outlineAt.Width()) * outlineAt.Height() / 4);
+
     m_window->SetDirty(true);
     const Presented whole = PresentOneFrame(native, [&] { Frame(); });
     EXPECT_EQ(whole.rects, std::vector<Rect>{window}) << "the whole window marked";
@@ -365,8 +396,7 @@ TEST_P(Damage, AWindowOfAnotherSizePresentsTheWholeWindowLetterboxed)
     IMPicture* button = screen->CreatePicture(101, 97, L"SaveAsButton", 2, kWhite);
     Frame();
     SDL_SetWindowSize(native, 1000, 600);
-    while (const auto message = m_window->Native().PeekMessage())
-        m_window->WindowProc(*message);
+    PumpMessages();
     // A new surface may hold anything (X11 allocates it without clearing where there is no
     // shared memory, as on a remote display).
     SDL_Surface* surface = SDL_GetWindowSurface(native);
@@ -386,9 +416,12 @@ TEST_P(Damage, AWindowOfAnotherSizePresentsTheWholeWindowLetterboxed)
         button->Hide();
         Frame();
     });
-    ASSERT_EQ(hidden.rects.size(), 1u);
-    EXPECT_TRUE(Inside(hidden.rects[0], at.Inflate(kSnapMargin).Offset(100, 0)));
-    EXPECT_TRUE(Inside(at.Offset(100, 0), hidden.rects[0]));
+    ASSERT_FALSE(hidden.changed.empty());
+    for (const Rect& r : hidden.rects)
+        EXPECT_TRUE(Inside(r, at.Inflate(kSnapMargin).Offset(100, 0)));
+    for (const Point& p : hidden.changed)
+        EXPECT_TRUE(std::any_of(hidden.rects.begin(), hidden.rects.end(),
+                                [&](const Rect& r) { return r.Contains(p.x, p.y); }));
     ExpectSameAsFullRedraw("after the new size");
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/Rect.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -21,5 +22,21 @@ inline constexpr std::size_t kMaxPresentRects = 8;
 // cheapest to join are joined until at most kMaxPresentRects are left: a display handles a
 // few rectangles, not hundreds.
 std::vector<Rect> PresentRects(std::span<const Rect> areas, float scale, const Rect& picture);
+
+// Joins rectangles as PresentRects does.
+std::vector<Rect> JoinRects(std::vector<Rect> rects);
+
+// 32-bit pixels, row by row, `pitch` pixels apart.
+struct PixelRows {
+    const std::uint32_t* pixels;
+    int pitch;
+};
+
+// The parts of `area` where `now` differs from `shown` (the same pixels as the display
+// last got them), as rectangles in bands of a few rows, apart where a band's changes lie
+// apart, and continued down where the next band changes in the same columns: a drawn area
+// often changes only in part (an outline shown, a letter typed), and the display needs
+// only that. Not joined otherwise.
+std::vector<Rect> ChangedRects(const Rect& area, PixelRows now, PixelRows shown);
 
 } // namespace pestrol

@@ -17,6 +17,10 @@ namespace pestrol {
 
 namespace {
 
+// More changed parts than this in one frame are sent as the drawn rectangles: joining them
+// would cost more than it saves.
+constexpr std::size_t kMaxChangedParts = 64;
+
 // Textures die with their renderer; the token tells a texture whether its renderer still
 // lives, so a texture outliving a re-opened device is dropped without touching SDL.
 using RendererToken = std::shared_ptr<int>;
@@ -111,7 +115,7 @@ public:
     {
         if (m_renderer == nullptr)
             return false;
-        if (OutputSize() != m_targetSize)
+        if ((m_surfaceDropped.exchange(false) && m_onSurface) || OutputSize() != m_targetSize)
             MakeTarget();
         // The window itself is drawn into only once there is something to draw.
         if (!m_onSurface)
@@ -313,8 +317,8 @@ private:
         m_fresh = false;
     }
 
-    // The window's pixels drawn in this frame, or all of them for a new picture (the bars
-    // too) and for a frame that drew the whole picture (the display may have lost it).
+    // What the frame changed of the window's pixels, or all of them for a new picture (the
+    // bars too) and for a frame that drew the whole picture (the display may have lost it).
     void PresentSurface(std::span<const Rect> areas)
     {
         if (!m_drawing)
@@ -322,16 +326,59 @@ private:
         SDL_RenderFlush(m_renderer);
         LeaveDrawing();
         const Rect picture = PictureRect();
-        const std::vector<Rect> rects = PresentRects(areas, m_scale, picture);
-        const bool whole = m_fresh || std::ranges::find(rects, picture) != rects.end();
-        std::vector<SDL_Rect> sdl;
-        for (const Rect& r : rects)
-            sdl.push_back(ToSdl(r));
-        const int presented = whole ? SDL_UpdateWindowSurface(m_window)
-                                    : SDL_UpdateWindowSurfaceRects(m_window, sdl.data(), int(sdl.size()));
+        const std::vector<Rect> drawn = PresentRects(areas, m_scale, picture);
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        int presented = 0;
+        if (m_fresh || std::ranges::find(drawn, picture) != drawn.end()) {
+            presented = SDL_UpdateWindowSurface(m_window);
+            KeepShown(surface);
+        } else if (const std::vector<Rect> rects = ChangedParts(surface, drawn); !rects.empty()) {
+            std::vector<SDL_Rect> sdl;
+            for (const Rect& r : rects)
+                sdl.push_back(ToSdl(r));
+            presented = SDL_UpdateWindowSurfaceRects(m_window, sdl.data(), int(sdl.size()));
+        }
         // A surface SDL dropped (the window resized under it) holds no picture any more:
         // the next frame draws everything.
         m_fresh = presented != 0;
+    }
+
+    static bool Comparable(const SDL_Surface* surface)
+    {
+        return surface != nullptr && surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface);
+    }
+
+    // A copy of the window's pixels as the display got them.
+    void KeepShown(const SDL_Surface* surface)
+    {
+        m_shown.clear();
+        if (!Comparable(surface))
+            return;
+        m_shownWidth = surface->w;
+        m_shown.resize(std::size_t(surface->w) * surface->h);
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(&m_shown[std::size_t(y) * surface->w],
+                static_cast<const std::uint8_t*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch,
+                std::size_t(surface->w) * 4);
+    }
+
+    // The parts of the drawn rectangles whose pixels differ from what the display has,
+    // which is brought up to date; the drawn rectangles themselves where there is no copy
+    // to compare with or the changes are too scattered to be worth telling apart.
+    std::vector<Rect> ChangedParts(const SDL_Surface* surface, const std::vector<Rect>& drawn)
+    {
+        if (!Comparable(surface) || m_shown.size() != std::size_t(surface->w) * surface->h)
+            return drawn;
+        const PixelRows now { static_cast<const std::uint32_t*>(surface->pixels), surface->pitch / 4 };
+        std::vector<Rect> parts;
+        for (const Rect& r : drawn) {
+            const std::vector<Rect> changed = ChangedRects(r, now, { m_shown.data(), m_shownWidth });
+            parts.insert(parts.end(), changed.begin(), changed.end());
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(&m_shown[std::size_t(y) * m_shownWidth + r.left],
+                    now.pixels + std::ptrdiff_t(y) * now.pitch + r.left, std::size_t(r.Width()) * 4);
+        }
+        return parts.size() > kMaxChangedParts ? drawn : JoinRects(std::move(parts));
     }
 
     // The window's size in pixels: the output the kept picture is made for.
@@ -449,8 +496,13 @@ private:
 
     static int WatchResets(void* self, SDL_Event* event)
     {
+        auto* device = static_cast<SdlRenderDevice*>(self);
         if (event->type == SDL_RENDER_DEVICE_RESET || event->type == SDL_RENDER_TARGETS_RESET)
-            static_cast<SdlRenderDevice*>(self)->m_lost = true;
+            device->m_lost = true;
+        // SDL drops the window's surface with this event, even at the same size (full
+        // screen asked for): the software renderer takes the new one, the picture is gone.
+        if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            device->m_surfaceDropped = true;
         return 0;
     }
 
@@ -479,9 +531,13 @@ private:
     bool m_onSurface = false;
     bool m_drawing = false;
     bool m_barsCleared = true;
+    // The window's pixels as last sent to the display, m_shownWidth to a row.
+    std::vector<std::uint32_t> m_shown;
+    int m_shownWidth = 0;
     RendererToken m_token;
     // Set from SDL's event watch, which may run wherever an event is pushed.
     std::atomic<bool> m_lost = false;
+    std::atomic<bool> m_surfaceDropped = false;
     bool m_watching = false;
     // In output pixels.
     Rect m_clip { -(1 << 20), -(1 << 20), 1 << 20, 1 << 20 };
