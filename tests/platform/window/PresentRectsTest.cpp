@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,6 +84,70 @@ TEST(PresentRects, ManyScatteredAreasBecomeAFewThatCoverThemAll)
         for (std::size_t j = i + 1; j < rects.size(); ++j)
             EXPECT_TRUE(rects[i].Intersect(rects[j]).IsEmpty());
     EXPECT_LE(Pixels(rects), std::int64_t(1024) * 768);
+}
+
+// Two pictures of 128 x 128 pixels, `shown` all 0 and `now` with the marked pixels 1.
+struct Pictures {
+    static constexpr int kWidth = 128;
+    static constexpr int kHeight = 128;
+    std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(kWidth * kHeight, 0);
+    std::vector<std::uint32_t> now = shown;
+    void Mark(const Rect& r)
+    {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                now[std::size_t(y) * kWidth + x] = 1;
+    }
+    std::vector<Rect> Changed(const Rect& area) const
+    {
+        return ChangedRects(area, {now.data(), kWidth}, {shown.data(), kWidth});
+    }
+};
+
+TEST(ChangedRects, NothingChangedIsNothing)
+{
+    EXPECT_TRUE(Pictures{}.Changed({0, 0, 128, 128}).empty());
+}
+
+TEST(ChangedRects, OnePixelIsOnePixel)
+{
+    Pictures p;
+    p.Mark({10, 11, 11, 12});
+    EXPECT_EQ(p.Changed({0, 0, 128, 128}), (std::vector<Rect>{{10, 11, 11, 12}}));
+}
+
+// An outline: its top and bottom lines and its two sides, each side one rectangle down the
+// bands, the inside left out.
+TEST(ChangedRects, AnOutlineIsItsLines)
+{
+    Pictures p;
+    p.Mark({0, 0, 128, 3});
+    p.Mark({0, 125, 128, 128});
+    p.Mark({0, 0, 3, 128});
+    p.Mark({125, 0, 128, 128});
+    const std::vector<Rect> changed = p.Changed({0, 0, 128, 128});
+    std::int64_t pixels = 0;
+    for (const Rect& r : changed)
+        pixels += std::int64_t(r.Width()) * r.Height();
+    EXPECT_LT(pixels, 128 * 128 / 4);
+    const std::vector<Rect> joined = JoinRects(changed);
+    EXPECT_LE(joined.size(), 4u);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (p.now[std::size_t(y) * 128 + x] != 0)
+                EXPECT_TRUE(std::any_of(changed.begin(), changed.end(),
+                                        [&](const Rect& r) { return r.Contains(x, y); }))
+                    << x << ", " << y;
+}
+
+// Only inside the area asked about, and changes close together in a band go as one.
+TEST(ChangedRects, LooksOnlyInTheAreaAndJoinsCloseChanges)
+{
+    Pictures p;
+    p.Mark({2, 2, 4, 4});
+    p.Mark({40, 2, 42, 4});
+    p.Mark({46, 2, 48, 4});
+    EXPECT_EQ(p.Changed({30, 0, 128, 128}), (std::vector<Rect>{{40, 2, 48, 4}}));
 }
 
 }  // namespace
