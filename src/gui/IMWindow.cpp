@@ -62,12 +62,6 @@ void CollectDamage(IMControl& control, Point origin, std::vector<Rect>& damage)
             CollectDamage(*child, {rect.left, rect.top}, damage);
 }
 
-Rect Bounding(const Rect& a, const Rect& b)
-{
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 bool Touch(const Rect& a, const Rect& b)
 {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -89,7 +83,7 @@ std::vector<Rect> Merged(const std::vector<Rect>& damage, const Rect& bounds)
             continue;
         for (auto it = areas.begin(); it != areas.end();) {
             if (Touch(*it, area)) {
-                area = Bounding(*it, area);
+                area = it->BoundingWith(area);
                 areas.erase(it);
                 it = areas.begin();
             } else {

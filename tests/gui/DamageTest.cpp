@@ -254,11 +254,6 @@ bool Inside(const Rect& inner, const Rect& outer)
     return inner.Intersect(outer) == inner;
 }
 
-Rect Bounding(const Rect& a, const Rect& b)
-{
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
 
 // A sequence of changes, each presenting only the window pixels of what it damaged (its
 // controls' old and new rectangles, with the margin a scaled output snaps by) and every
@@ -346,7 +341,7 @@ TEST_P(Damage, PresentsOnlyTheDamagedRectanglesInOutputPixelsAndEveryChange)
             for (const Rect& d : damaged) {
                 const Rect pixels = OutwardToPixels(d.Inflate(kSnapMargin), scale);
                 if (!pixels.Intersect(rect).IsEmpty())
-                    bounds = bounds ? Bounding(*bounds, pixels) : pixels;
+                    bounds = bounds ? bounds->BoundingWith(pixels) : pixels;
             }
             EXPECT_TRUE(bounds && Inside(rect, *bounds))
                 << "presented (" << rect.left << ", " << rect.top << ", " << rect.right << ", "

@@ -23,17 +23,11 @@ std::int64_t AreaOf(const Rect& r)
     return r.IsEmpty() ? 0 : std::int64_t(r.Width()) * r.Height();
 }
 
-Rect Bounding(const Rect& a, const Rect& b)
-{
-    return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-        std::max(a.bottom, b.bottom) };
-}
-
 // Pixels that joining `a` and `b` into their bounding rectangle adds to what is sent: negative
 // where they overlap more than the join adds.
 std::int64_t JoinCost(const Rect& a, const Rect& b)
 {
-    return AreaOf(Bounding(a, b)) - AreaOf(a) - AreaOf(b);
+    return AreaOf(a.BoundingWith(b)) - AreaOf(a) - AreaOf(b);
 }
 
 } // namespace
@@ -75,7 +69,7 @@ std::vector<Rect> JoinRects(std::vector<Rect> rects)
         const bool apart = best.first;
         if (apart && best.second > kJoinSlack && rects.size() <= kMaxPresentRects)
             break;
-        rects[first] = Bounding(rects[first], rects[second]);
+        rects[first] = rects[first].BoundingWith(rects[second]);
         rects.erase(rects.begin() + std::ptrdiff_t(second));
     }
     return rects;
