@@ -75,8 +75,10 @@ open_session() {
     xdotool mousemove "$(scaled 400)" "$(scaled 300)"
 }
 
+# The root's pixels only: xwd's header carries colormap entries that now and then come out
+# different for the same black screen (seen over TCP).
 screen_hash() {
-    xwd -root -silent | md5sum | cut -d' ' -f1
+    xwd -root -silent | tail -c $((SCREEN_W * SCREEN_H * 4)) | md5sum | cut -d' ' -f1
 }
 
 # Waits until the screen differs from the black root Xvfb starts with: the first frame drawn.
