@@ -222,16 +222,17 @@ fresh_xvfb() {
 }
 
 # The peer's first start sets itself up for a long while (most of a core): once, unmeasured.
+# It crashes now and then: a run it does not survive leaves its figures out.
 if [ -n "$peer" ]; then
     fresh_xvfb
-    measure_peer >/dev/null
+    measure_peer >/dev/null || true
     rm -f "$WORK"/peer.*
 fi
 for run in $(seq "$runs"); do
     echo "run $run:"
     fresh_xvfb
     if [ $mode = local ]; then measure_program; else measure_program_remote; fi
-    [ -z "$peer" ] || { fresh_xvfb; measure_peer; }
+    [ -z "$peer" ] || { fresh_xvfb; measure_peer || echo "  peer: ended before its figures"; }
 done
 
 m() { median <"$WORK/$1"; }
