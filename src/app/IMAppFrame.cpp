@@ -324,6 +324,12 @@ long IMAppFrame::Praise(std::int32_t x, std::int32_t y)
     praise.animation->OnFinished(boost::bind(&IMControl::Close, praise.dialog));
     if (m_exerciseDialog != nullptr)
         praise.animation->OnFinished(boost::bind(&IMControl::Close, m_exerciseDialog));
+    // Traced so that what the cartoon costs a display can be measured from outside.
+    praise.animation->OnFinished([](const IMEvent&) {
+        DebugTrace(L"praise: cartoon ends\n");
+        return 0L;
+    });
+    DebugTrace(L"praise: cartoon starts\n");
     praise.animation->Play();
     return 0;
 }
