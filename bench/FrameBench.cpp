@@ -1,6 +1,7 @@
 // Frames of the real screens through the real window: a caret blink that draws only the
 // caret's area, a full redraw of the exercise screen, and the phases of start-up.
 #include "exercise/App.h"
+#include "platform/window/NativeWindow.h"
 #include "gfx/IMResourceManager.h"
 #include "gui/IMStaticPictureBase.h"
 #include "platform/resources/ResourceLibrary.h"

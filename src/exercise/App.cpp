@@ -4,6 +4,7 @@
 #include "exercise/ControlPanel.h"
 #include "gfx/IMResourceManager.h"
 #include "platform/base/DebugTrace.h"
+#include "platform/window/NativeWindow.h"
 
 #include <boost/bind/bind.hpp>
 

@@ -93,9 +93,15 @@ float IMResourceManager::OutputScale() const
 
 void IMResourceManager::EndFrame()
 {
+    const Rect whole { 0, 0, m_backBuffer.width, m_backBuffer.height };
+    EndFrame(std::span(&whole, 1));
+}
+
+void IMResourceManager::EndFrame(std::span<const Rect> areas)
+{
     ++m_frameCount;
     ++m_presented;
-    Device().Present();
+    Device().Present(areas);
 }
 
 void IMResourceManager::DrawTexture(

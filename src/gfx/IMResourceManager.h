@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +43,10 @@ public:
     // must be drawn.
     bool StartFrame();
     void ClearViewport();
+    // Presents the frame: all of it, or only `areas` (back-buffer units) where the frame drew
+    // only those.
     void EndFrame();
+    void EndFrame(std::span<const Rect> areas);
     void CountIdlePass() { ++m_frameCount; }
     std::uint32_t FrameCount() const { return m_frameCount; }
     // Frames drawn and presented (idle passes left out).

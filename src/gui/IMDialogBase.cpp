@@ -108,7 +108,6 @@ void IMDialogBase<View>::AddChild(IMControl* control, std::int32_t layer)
     using boost::placeholders::_1;
     control->FocusGained.connect(boost::bind(&IMDialogBase::OnChildFocus, this, _1));
     control->FocusLost.connect(boost::bind(&IMDialogBase::OnChildFocus, this, _1));
-    SetDirty(true);
 }
 
 template <class View>
@@ -116,10 +115,8 @@ void IMDialogBase<View>::RemoveChild(IMControl* control)
 {
     for (const auto& entry : m_children) {
         if (Contains(entry.second, control)) {
-            if (!Contains(m_pendingRemovals, control)) {
+            if (!Contains(m_pendingRemovals, control))
                 m_pendingRemovals.push_back(control);
-                SetDirty(true);
-            }
             return;
         }
     }
@@ -157,6 +154,9 @@ void IMDialogBase<View>::FlushRemovals()
                     m_children.erase(layer);
             }
         }
+        // What it last drew is drawn anew, without it.
+        if (!control->DrawnRect().IsEmpty())
+            m_changedAreas.push_back(control->DrawnRect());
         delete control;
     }
 }
@@ -224,17 +224,31 @@ void IMDialogBase<View>::ForEachChild(F f) const
 }
 
 template <class View>
+Point IMDialogBase<View>::WindowOrigin() const
+{
+    Point origin{};
+    for (const IMControl* c = this; c != nullptr; c = c->GetParent()) {
+        origin.x += c->GetRect().left;
+        origin.y += c->GetRect().top;
+    }
+    return origin;
+}
+
+template <class View>
 void IMDialogBase<View>::SetDirty(bool dirty)
 {
     IMViewControl<View>::SetDirty(dirty);
-    if (!dirty)
+    if (!dirty) {
+        m_changedAreas.clear();
         ForEachChild([](IMControl* child) { child->SetDirty(false); });
+    }
 }
 
 template <class View>
 bool IMDialogBase<View>::IsDirty() const
 {
-    if (View::IsDirty())
+    if (View::IsDirty() || !m_changedAreas.empty() || !m_pendingAdditions.empty()
+        || !m_pendingRemovals.empty())
         return true;
     for (const auto& [layer, list] : m_children)
         for (IMControl* child : list)
@@ -345,9 +359,13 @@ template <class View>
 long IMDialogBase<View>::HandleIdle(const IMEvent& e)
 {
     FlushRemovals();
+    const Point origin = WindowOrigin();
     for (auto& [layer, list] : m_pendingAdditions) {
         auto& target = m_children[layer];
         target.insert(target.end(), list.begin(), list.end());
+        for (IMControl* control : list)
+            if (!control->IsHidden())
+                m_changedAreas.push_back(control->GetRect().Offset(origin.x, origin.y));
     }
     m_pendingAdditions.clear();
     this->Update();

@@ -69,6 +69,9 @@ public:
     long HandleFocusOut(const IMEvent& e) override;
 
     const Layers& Children() const { return m_children; }
+    // Where children came or went since the last frame, in the window's coordinates: the
+    // picture changed there although no control is marked for it.
+    const std::vector<Rect>& ChangedAreas() const { return m_changedAreas; }
     IMControl* GetMouseOverChild() const { return m_mouseOverChild; }
     IMControl* GetFocusedChild() const { return m_focusedChild; }
     Point GetLastMousePosition() const { return m_lastMouse; }
@@ -80,9 +83,13 @@ private:
     template <class F>
     void ForEachChild(F f) const;
 
+    // This dialog's top-left corner in the window's coordinates.
+    Point WindowOrigin() const;
+
     Layers m_children;
     Layers m_pendingAdditions;
     std::vector<IMControl*> m_pendingRemovals;
+    std::vector<Rect> m_changedAreas;
     IMControl* m_mouseOverChild = nullptr;
     IMControl* m_focusedChild = nullptr;
     Point m_lastMouse{};

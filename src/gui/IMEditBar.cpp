@@ -10,6 +10,8 @@ namespace pestrol {
 namespace {
 constexpr std::int32_t kRightMargin = 3;
 constexpr std::int32_t kLeftMargin = 2;
+// Grey that still reads on the field's white: 4.5 : 1.
+constexpr Colour kHintColour = 0xFF767676;
 }  // namespace
 
 IMEditBar::IMEditBar(IMDialog* parent) : IMDialog(parent, Rect{}, 0)
@@ -22,12 +24,15 @@ IMEditBar::IMEditBar(IMDialog* parent) : IMDialog(parent, Rect{}, 0)
     }
     for (IMPicture*& border : m_borders)
         border = Line();
+    m_hint = new IMCaption(this, 0);
+    m_hint->SetColour(kHintColour);
+    m_hint->Hide();
     m_text = new IMTextEdit(this);
     m_text->SetColour(kOpaqueBlack);
     using boost::placeholders::_1;
     FocusGained.connect(boost::bind(&IMControl::SetFocused, m_text, true));
     FocusLost.connect(boost::bind(&IMControl::SetFocused, m_text, false));
-    m_text->KeyMessage.connect(boost::bind(&IMEditBar::ScrollToCaret, this));
+    m_text->KeyMessage.connect(boost::bind(&IMEditBar::OnTextKey, this));
 }
 
 IMPicture* IMEditBar::Line()
@@ -53,6 +58,22 @@ void IMEditBar::SetRect(const Rect& rect)
     m_borders[3]->SetRect({1, h - 1, w - 1, h});
     m_background->SetRect({1, 1, w - 1, h - 1});
     m_text->SetRect({3, 2, w - 1, h - 1});
+    m_hint->SetRect({3, 2, w - 1, h - 1});
+}
+
+void IMEditBar::SetHint(const std::wstring& hint)
+{
+    m_hint->SetText(hint);
+    OnTextKey();
+}
+
+long IMEditBar::OnTextKey()
+{
+    if (m_hint->GetText().empty() || !m_text->GetText().empty())
+        m_hint->Hide();
+    else
+        m_hint->Show();
+    return ScrollToCaret();
 }
 
 long IMEditBar::ScrollToCaret()

@@ -43,8 +43,8 @@ int LoopWait(std::optional<std::uint32_t> nextTimer)
 }
 
 // Where the picture changed since the last frame, in the window's coordinates: for each
-// control marked for drawing, where it was drawn and where it is now. A dialog marked
-// itself (a child added or removed, the dialog moved) stands for everything in it.
+// control marked for drawing, where it was drawn and where it is now; where children of a
+// dialog came or went. A dialog marked itself (moved, say) stands for everything in it.
 void CollectDamage(IMControl& control, Point origin, std::vector<Rect>& damage)
 {
     const Rect rect = control.GetRect().Offset(origin.x, origin.y);
@@ -56,15 +56,10 @@ void CollectDamage(IMControl& control, Point origin, std::vector<Rect>& damage)
         }
         return;
     }
+    damage.insert(damage.end(), dialog->ChangedAreas().begin(), dialog->ChangedAreas().end());
     for (const auto& [layer, list] : dialog->Children())
         for (IMControl* child : list)
             CollectDamage(*child, {rect.left, rect.top}, damage);
-}
-
-Rect Bounding(const Rect& a, const Rect& b)
-{
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
 }
 
 bool Touch(const Rect& a, const Rect& b)
@@ -80,12 +75,15 @@ std::vector<Rect> Merged(const std::vector<Rect>& damage, const Rect& bounds)
 {
     std::vector<Rect> areas;
     for (const Rect& rect : damage) {
+        // Nothing drawn (a control hidden in the last frame) is no damage at the origin.
+        if (rect.IsEmpty())
+            continue;
         Rect area = rect.Inflate(kSnapMargin).Intersect(bounds);
         if (area.IsEmpty())
             continue;
         for (auto it = areas.begin(); it != areas.end();) {
             if (Touch(*it, area)) {
-                area = Bounding(*it, area);
+                area = it->BoundingWith(area);
                 areas.erase(it);
                 it = areas.begin();
             } else {
@@ -145,7 +143,7 @@ long IMWindow::Render()
     }
     for (const Rect& area : areas)
         DrawArea(*manager, area);
-    manager->EndFrame();
+    manager->EndFrame(areas);
     SetDirty(false);
     if (manager->PresentedFrames() == 1) {
         TraceStartPhase("first frame");

@@ -1,4 +1,5 @@
 #include "app/IMApp.h"
+#include "report/ResultsRecord.h"
 #include "report/ReportTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -17,11 +17,16 @@ SCREEN_H=768
 # The program letterboxes its 800 x 600 picture; on 1024 x 768 that is a plain 1.28 scale.
 SCALE=1.28
 
+# With XVFB_REMOTE=1 the server is reached over TCP and without shared memory, as a remote
+# display is (a thin client, X forwarding): every picture travels through the socket.
+XVFB_REMOTE=${XVFB_REMOTE:-0}
+
 # Starts Xvfb on the first free display (so parallel runs do not collide), black root.
 start_xvfb() {
-    local fifo=$WORK/displayfd
+    local fifo=$WORK/displayfd reach=(-nolisten tcp)
+    [ "$XVFB_REMOTE" = 1 ] && reach=(-listen tcp -ac -extension MIT-SHM)
     rm -f "$fifo"
-    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -br \
+    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 "${reach[@]}" -br \
         3>"$fifo" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     local tries=0
@@ -34,7 +39,11 @@ start_xvfb() {
             return 1
         fi
     done
-    export DISPLAY=:$(head -n1 "$fifo")
+    if [ "$XVFB_REMOTE" = 1 ]; then
+        export DISPLAY=localhost:$(head -n1 "$fifo")
+    else
+        export DISPLAY=:$(head -n1 "$fifo")
+    fi
 }
 
 stop_pid() {
@@ -74,8 +83,10 @@ open_session() {
     xdotool mousemove "$(scaled 400)" "$(scaled 300)"
 }
 
+# The root's pixels only: xwd's header carries colormap entries that now and then come out
+# different for the same black screen (seen over TCP).
 screen_hash() {
-    xwd -root -silent | md5sum | cut -d' ' -f1
+    xwd -root -silent | tail -c $((SCREEN_W * SCREEN_H * 4)) | md5sum | cut -d' ' -f1
 }
 
 # Waits until the screen differs from the black root Xvfb starts with: the first frame drawn.

@@ -1,6 +1,7 @@
 #include "exercise/ExerciseScreenFixture.h"
 #include "gfx/GfxTestSupport.h"
 #include "gfx/IMResourceManager.h"
+#include "platform/window/NativeWindow.h"
 #include "report/ReportTestSupport.h"
 #include "screens/PraiseScreen.h"
 #include "screens/ScreenTestSupport.h"

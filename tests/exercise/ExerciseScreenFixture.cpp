@@ -1,6 +1,7 @@
 #include "exercise/ExerciseScreenFixture.h"
 
 #include "gfx/IMResourceManager.h"
+#include "platform/window/NativeWindow.h"
 #include "gui/IMScroll.h"
 
 #include <SDL.h>

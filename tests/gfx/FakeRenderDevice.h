@@ -28,7 +28,7 @@ public:
     float OutputScale() const override { return 1; }
     bool BeginFrame() override { return true; }
     void Clear(Colour) override { }
-    void Present() override { }
+    void Present(std::span<const Rect>) override { }
     void SetClip(const Rect&) override { }
     void Draw(DeviceTexture&, const Rect&, const QuadF&, Colour, double) override { }
     bool ReadPixels(const Rect&, std::vector<Colour>&) override { return false; }

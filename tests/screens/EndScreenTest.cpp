@@ -90,7 +90,7 @@ TEST_F(EndScreenTest, RetryBuildsTheStartScreenAndCloses)
     ASSERT_EQ(DialogsIn(0).size(), 1u);
     EXPECT_NE(TopScreen(), end);
     EXPECT_EQ(Window().GetFocusedChild(), TopScreen()) << "the name field has the focus";
-    RunToEndScreen(L"");  // the field shows the pupil's name already
+    RunToEndScreen(L"");  // an empty Enter goes on with the same pupil
     m_app->Results().SaveReport();
     EXPECT_EQ(SheetRows(ReportPath()).at(L"Орлов").size(), 8u) << "both attempts kept";
 }

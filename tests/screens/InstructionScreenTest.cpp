@@ -1,5 +1,6 @@
 #include "gfx/IMResourceManager.h"
 #include "platform/base/Utf8.h"
+#include "gui/IMStaticPictureBase.h"
 #include "screens/ScreenTestSupport.h"
 
 namespace pestrol::test {

@@ -33,6 +33,14 @@ TEST_F(ScreenPictures, StartScreen)
     Snapshot("start");
 }
 
+// After Retry: the field empty, the hint naming whose worksheet an empty Enter goes on with.
+TEST_F(ScreenPictures, StartScreenAfterRetry)
+{
+    RunToEndScreen(L"Маша Иванова");
+    Click(535 + 54, 490 + 23);
+    Snapshot("start-after-retry");
+}
+
 TEST_F(ScreenPictures, DefaultInstructionAndClosingPrompt)
 {
     Key(vk::kReturn);

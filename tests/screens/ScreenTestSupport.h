@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/IMApp.h"
+#include "report/ResultsRecord.h"
 #include "platform/resources/ResourceLibrary.h"
+#include "platform/window/NativeWindow.h"
 #include "report/ReportTestSupport.h"
 
 #include <SDL.h>

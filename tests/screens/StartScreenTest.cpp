@@ -65,27 +65,77 @@ TEST_F(StartScreenTest, TheExitPictureClosesTheWindowAndSavesTheReport)
     EXPECT_TRUE(quit);
 }
 
-// After Retry the field shows whose worksheet an empty Enter goes on with; emptied, the name
-// still names that pupil, whose worksheet gets the rows.
-TEST_F(StartScreenTest, ALaterStartScreenShowsThePupilWhoseWorksheetGoesOn)
+// After Retry the field is empty and its hint names whose worksheet an empty Enter goes on
+// with; whatever the next pupil types replaces the hint, never joins that name. Input comes
+// as the desktop sends it, through SDL's queue.
+TEST_F(StartScreenTest, AfterRetryTheNextPupilsNameIsTheirOwn)
+{
+    const std::wstring first = L"Аня Первая";
+    const struct {
+        const char* what;
+        std::vector<const char*> typed;  // text, or "\b" for Backspace
+        std::wstring pupil;
+    } cases[] = {
+        { "a new pupil types a name", { "Борис ", "Второй" }, L"Борис Второй" },
+        { "Enter alone goes on with the pupil", {}, first },
+        { "a letter typed and taken back", { "Б", "\b" }, first },
+        { "Backspace on the empty field", { "\b", "\b" }, first },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        m_app->ShowStartScreen();
+        Pass();
+        RunToEndScreen(first);
+        PushClick(535 + 54, 490 + 23);  // Retry
+        Deliver();
+        auto* name = Find<IMEditBar>(TopScreen());
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->GetText(), L"");
+        EXPECT_FALSE(name->GetHint()->IsHidden());
+        EXPECT_EQ(name->GetHint()->GetText(), first + L" — Enter, чтобы продолжить");
+        PushClick(300, 470);
+        for (const char* typed : c.typed) {
+            if (std::string_view(typed) == "\b") {
+                PushKey(SDL_SCANCODE_BACKSPACE, true);
+                PushKey(SDL_SCANCODE_BACKSPACE, false);
+            } else {
+                PushText(typed);
+            }
+        }
+        Deliver();
+        EXPECT_EQ(name->GetHint()->IsHidden(), !name->GetText().empty());
+        PushKey(SDL_SCANCODE_RETURN, true);
+        PushKey(SDL_SCANCODE_RETURN, false);
+        Deliver();
+        Key(vk::kEscape);  // the instruction ends, the exercise writes its start row
+        m_app->Results().SaveReport();
+
+        EXPECT_EQ(m_app->PupilName(), c.pupil);
+        const auto sheets = SheetRows(ReportPath());
+        const std::size_t sheetCount = c.pupil == first ? 1u : 2u;
+        EXPECT_EQ(sheets.size(), sheetCount) << "no worksheet under a glued name";
+        ASSERT_EQ(sheets.count(c.pupil), 1u);
+        const Rows& rows = sheets.at(c.pupil);
+        const std::size_t before = c.pupil == first ? 4u : 0u;
+        ASSERT_EQ(rows.size(), before + 1) << "one start row more";
+        EXPECT_EQ(rows.back()[0], L"Время начала работы с упражнением");
+    }
+}
+
+// The first start screen has no hint: there is no pupil to go on with.
+TEST_F(StartScreenTest, TheFirstStartScreenHasNoHint)
 {
     m_app->ShowStartScreen();
     Pass();
-    Type(L"  Иванов ");
-    Key(vk::kReturn);
-    EXPECT_EQ(m_app->PupilName(), L"Иванов") << "spaces at either end are dropped";
-    m_app->ShowStartScreen();
-    Pass();
-    IMEditBar* name = Find<IMEditBar>(TopScreen());
+    auto* name = Find<IMEditBar>(TopScreen());
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->GetText(), L"Иванов");
-    for (int i = 0; i < 6; ++i)
-        Key(vk::kBack);
+    EXPECT_TRUE(name->GetHint()->IsHidden());
     Type(L"   ");
     Key(vk::kReturn);
-    EXPECT_EQ(m_app->PupilName(), L"Иванов");
-    ASSERT_NE(m_app->Results().Report(), nullptr);
-    EXPECT_EQ(m_app->Results().Report()->WorksheetName(), L"Иванов");
+    EXPECT_EQ(m_app->PupilName(), L"");
+    EXPECT_EQ(m_app->Results().Report(), nullptr);
 }
 
 // A description of `lines` lines of the box's font.

@@ -43,6 +43,12 @@ struct Rect {
                std::min(bottom, o.bottom)};
         return r.IsEmpty() ? Rect{} : r;
     }
+    // The smallest rectangle holding both.
+    constexpr Rect BoundingWith(const Rect& o) const
+    {
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+                std::max(bottom, o.bottom)};
+    }
     friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 struct SDL_Window;
@@ -34,8 +35,8 @@ struct QuadF {
 
 // The drawing device under the renderer: a back buffer of fixed logical size, textures,
 // tinted and rotated quads, a clip rectangle. Drawing goes into a picture kept at the
-// output's own resolution (the logical size times OutputScale), which Present copies to
-// the window once; what a frame does not draw stays as the last frame left it.
+// output's own resolution (the logical size times OutputScale), which Present shows in the
+// window; what a frame does not draw stays as the last frame left it.
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
@@ -61,7 +62,11 @@ public:
     virtual bool BeginFrame() = 0;
     // Fills the clip rectangle.
     virtual void Clear(Colour colour) = 0;
-    virtual void Present() = 0;
+    // Shows what was drawn since the last present; `areas` (logical units) are the parts of
+    // the picture drawn. The software device sends the display only those, in output
+    // pixels, and the whole window for a new picture (another size or display, a device
+    // opened anew) or a frame that drew all of it; others present whole frames.
+    virtual void Present(std::span<const Rect> areas) = 0;
     // In logical units; drawing is cut to it rounded outward to whole output pixels.
     virtual void SetClip(const Rect& clip) = 0;
     // `source` in texture pixels; `degrees` clockwise about the quad's centre.

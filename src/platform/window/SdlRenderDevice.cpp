@@ -1,5 +1,7 @@
 #include "platform/window/RenderDevice.h"
 
+#include "platform/window/PresentRects.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,11 +10,16 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <span>
 #include <stdexcept>
 
 namespace pestrol {
 
 namespace {
+
+// More changed parts than this in one frame are sent as the drawn rectangles: joining them
+// would cost more than it saves.
+constexpr std::size_t kMaxChangedParts = 64;
 
 // Textures die with their renderer; the token tells a texture whether its renderer still
 // lives, so a texture outliving a re-opened device is dropped without touching SDL.
@@ -84,12 +91,18 @@ public:
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         m_window = window;
         m_logical = requested;
+        SDL_RendererInfo info {};
+        const bool software
+            = SDL_GetRendererInfo(m_renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
         // SDL's software renderer cuts a filtered quad to its clip by sampling the texels
         // anew, so a damaged area would differ from the whole picture: there a picture
         // enlarged only for the output keeps whole texels, as drawn at the logical size.
-        SDL_RendererInfo info {};
-        m_filtersEnlarged = SDL_GetRendererInfo(m_renderer, &info) != 0
-            || std::strcmp(info.name, "software") != 0;
+        m_filtersEnlarged = !software;
+        // In software the window's own pixels are the kept picture, and only what a frame
+        // drew goes to the display: a caret blink sends the caret, not the window, which is
+        // what counts on a remote display or a thin client. Others keep the picture in a
+        // texture and present whole frames.
+        m_onSurface = software;
         m_token = std::make_shared<int>(0);
         m_lost = false;
         MakeTarget();
@@ -102,9 +115,11 @@ public:
     {
         if (m_renderer == nullptr)
             return false;
-        if (OutputSize() != m_targetSize)
+        if ((m_surfaceDropped.exchange(false) && m_onSurface) || OutputSize() != m_targetSize)
             MakeTarget();
-        UseTarget();
+        // The window itself is drawn into only once there is something to draw.
+        if (!m_onSurface)
+            UseTarget();
         return !m_fresh;
     }
 
@@ -138,31 +153,22 @@ public:
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
 
-    // The kept picture, once, into the letterboxed window.
-    void Present() override
+    void Present(std::span<const Rect> areas) override
     {
-        if (m_renderer == nullptr || m_target == nullptr)
+        if (m_renderer == nullptr)
             return;
-        SDL_SetRenderTarget(m_renderer, nullptr);
-        // Black bars where the picture does not fill the window; without bars the copy
-        // covers every pixel, and clearing the window first would double the cost.
-        if (m_pictureSize != m_targetSize) {
-            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-            SDL_RenderClear(m_renderer);
-        }
-        const SDL_Rect whole { 0, 0, m_logical.width, m_logical.height };
-        SDL_RenderCopy(m_renderer, m_target, nullptr, &whole);
-        SDL_RenderPresent(m_renderer);
-        m_fresh = false;
+        if (m_onSurface)
+            PresentSurface(areas);
+        else
+            PresentTarget();
     }
 
     // Outward to whole output pixels, so that a frame drawn along a clip's edge keeps its
     // last pixel, and a damaged area is redrawn with every pixel it touches.
     void SetClip(const Rect& clip) override
     {
-        m_clip = { int(std::floor(clip.left * m_scale)), int(std::floor(clip.top * m_scale)),
-            int(std::ceil(clip.right * m_scale)), int(std::ceil(clip.bottom * m_scale)) };
-        if (m_renderer != nullptr && SDL_GetRenderTarget(m_renderer) == m_target)
+        m_clip = OutwardToPixels(clip, m_scale);
+        if (IsDrawing())
             ApplyClip();
     }
 
@@ -204,13 +210,19 @@ public:
 
     bool ReadPixels(const Rect& area, std::vector<Colour>& pixels) override
     {
+        const bool drawing = IsDrawing();
         if (area.IsEmpty() || !UseTarget())
             return false;
         pixels.assign(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
-        const SDL_Rect r { area.left, area.top, area.Width(), area.Height() };
-        return SDL_RenderReadPixels(
-                   m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), area.Width() * 4)
+        // SDL reads in the pixels of the whole target, the window's where it draws there.
+        const Rect picture = m_onSurface ? PictureRect() : Rect {};
+        const SDL_Rect r = ToSdl(area.Offset(picture.left, picture.top));
+        const bool read = SDL_RenderReadPixels(
+                              m_renderer, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), area.Width() * 4)
             == 0;
+        if (m_onSurface && !drawing)
+            LeaveDrawing();
+        return read;
     }
 
 private:
@@ -287,6 +299,88 @@ private:
         return true;
     }
 
+    // The kept picture, once, into the letterboxed window.
+    void PresentTarget()
+    {
+        if (m_target == nullptr)
+            return;
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        // Black bars where the picture does not fill the window; without bars the copy
+        // covers every pixel, and clearing the window first would double the cost.
+        if (m_pictureSize != m_targetSize) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+        }
+        const SDL_Rect whole { 0, 0, m_logical.width, m_logical.height };
+        SDL_RenderCopy(m_renderer, m_target, nullptr, &whole);
+        SDL_RenderPresent(m_renderer);
+        m_fresh = false;
+    }
+
+    // What the frame changed of the window's pixels, or all of them for a new picture (the
+    // bars too) and for a frame that drew the whole picture (the display may have lost it).
+    void PresentSurface(std::span<const Rect> areas)
+    {
+        if (!m_drawing)
+            return;
+        SDL_RenderFlush(m_renderer);
+        LeaveDrawing();
+        const Rect picture = PictureRect();
+        const std::vector<Rect> drawn = PresentRects(areas, m_scale, picture);
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        int presented = 0;
+        if (m_fresh || std::ranges::find(drawn, picture) != drawn.end()) {
+            presented = SDL_UpdateWindowSurface(m_window);
+            KeepShown(surface);
+        } else if (const std::vector<Rect> rects = ChangedParts(surface, drawn); !rects.empty()) {
+            std::vector<SDL_Rect> sdl;
+            for (const Rect& r : rects)
+                sdl.push_back(ToSdl(r));
+            presented = SDL_UpdateWindowSurfaceRects(m_window, sdl.data(), int(sdl.size()));
+        }
+        // A surface SDL dropped (the window resized under it) holds no picture any more:
+        // the next frame draws everything.
+        m_fresh = presented != 0;
+    }
+
+    static bool Comparable(const SDL_Surface* surface)
+    {
+        return surface != nullptr && surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface);
+    }
+
+    // A copy of the window's pixels as the display got them.
+    void KeepShown(const SDL_Surface* surface)
+    {
+        m_shown.clear();
+        if (!Comparable(surface))
+            return;
+        m_shownWidth = surface->w;
+        m_shown.resize(std::size_t(surface->w) * surface->h);
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(&m_shown[std::size_t(y) * surface->w],
+                static_cast<const std::uint8_t*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch,
+                std::size_t(surface->w) * 4);
+    }
+
+    // The parts of the drawn rectangles whose pixels differ from what the display has,
+    // which is brought up to date; the drawn rectangles themselves where there is no copy
+    // to compare with or the changes are too scattered to be worth telling apart.
+    std::vector<Rect> ChangedParts(const SDL_Surface* surface, const std::vector<Rect>& drawn)
+    {
+        if (!Comparable(surface) || m_shown.size() != std::size_t(surface->w) * surface->h)
+            return drawn;
+        const PixelRows now { static_cast<const std::uint32_t*>(surface->pixels), surface->pitch / 4 };
+        std::vector<Rect> parts;
+        for (const Rect& r : drawn) {
+            const std::vector<Rect> changed = ChangedRects(r, now, { m_shown.data(), m_shownWidth });
+            parts.insert(parts.end(), changed.begin(), changed.end());
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(&m_shown[std::size_t(y) * m_shownWidth + r.left],
+                    now.pixels + std::ptrdiff_t(y) * now.pitch + r.left, std::size_t(r.Width()) * 4);
+        }
+        return parts.size() > kMaxChangedParts ? drawn : JoinRects(std::move(parts));
+    }
+
     // The window's size in pixels: the output the kept picture is made for.
     Size OutputSize() const
     {
@@ -307,12 +401,27 @@ private:
         return { int(std::floor(m_logical.width * scale)), window.height };
     }
 
+    // Where the letterboxed picture lies in the window, in pixels.
+    Rect PictureRect() const
+    {
+        const int left = (m_targetSize.width - m_pictureSize.width) / 2;
+        const int top = (m_targetSize.height - m_pictureSize.height) / 2;
+        return { left, top, left + m_pictureSize.width, top + m_pictureSize.height };
+    }
+
     void MakeTarget()
     {
         if (m_target != nullptr)
             SDL_DestroyTexture(m_target);
+        m_target = nullptr;
         m_targetSize = OutputSize();
         m_pictureSize = PictureSize(m_targetSize, m_scale);
+        m_fresh = true;
+        m_clip = { 0, 0, m_pictureSize.width, m_pictureSize.height };
+        if (m_onSurface) {
+            m_barsCleared = m_pictureSize == m_targetSize;
+            return;
+        }
         m_target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
             SDL_TEXTUREACCESS_TARGET, m_pictureSize.width, m_pictureSize.height);
         if (m_target != nullptr) {
@@ -320,21 +429,56 @@ private:
             SDL_SetTextureScaleMode(m_target, SDL_ScaleModeNearest);
             SDL_SetTextureBlendMode(m_target, SDL_BLENDMODE_NONE);
         }
-        m_fresh = true;
-        m_clip = { 0, 0, m_pictureSize.width, m_pictureSize.height };
     }
 
-    // Drawing goes into the kept picture; the window is drawn only by Present (outside a
-    // frame the renderer maps the mouse with the window's logical size).
+    // Drawing goes into the kept picture, in its own pixels. Outside a frame the renderer
+    // maps the mouse with the window's logical size, so a frame drawn into the window
+    // itself sets that aside until it is presented.
     bool UseTarget()
     {
-        if (m_renderer == nullptr || m_target == nullptr)
+        if (m_renderer == nullptr)
+            return false;
+        if (m_onSurface) {
+            EnterDrawing();
+            return true;
+        }
+        if (m_target == nullptr)
             return false;
         if (SDL_GetRenderTarget(m_renderer) != m_target) {
             SDL_SetRenderTarget(m_renderer, m_target);
             ApplyClip();
         }
         return true;
+    }
+
+    bool IsDrawing() const
+    {
+        if (m_renderer == nullptr)
+            return false;
+        return m_onSurface ? m_drawing : m_target != nullptr && SDL_GetRenderTarget(m_renderer) == m_target;
+    }
+
+    void EnterDrawing()
+    {
+        if (m_drawing)
+            return;
+        SDL_RenderSetLogicalSize(m_renderer, 0, 0);
+        // The bars of a new picture, once: the window's pixels are all black but the picture's.
+        if (!m_barsCleared) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+            m_barsCleared = true;
+        }
+        const SDL_Rect viewport = ToSdl(PictureRect());
+        SDL_RenderSetViewport(m_renderer, &viewport);
+        ApplyClip();
+        m_drawing = true;
+    }
+
+    void LeaveDrawing()
+    {
+        SDL_RenderSetLogicalSize(m_renderer, m_logical.width, m_logical.height);
+        m_drawing = false;
     }
 
     void ApplyClip()
@@ -352,8 +496,13 @@ private:
 
     static int WatchResets(void* self, SDL_Event* event)
     {
+        auto* device = static_cast<SdlRenderDevice*>(self);
         if (event->type == SDL_RENDER_DEVICE_RESET || event->type == SDL_RENDER_TARGETS_RESET)
-            static_cast<SdlRenderDevice*>(self)->m_lost = true;
+            device->m_lost = true;
+        // SDL drops the window's surface with this event, even at the same size (full
+        // screen asked for): the software renderer takes the new one, the picture is gone.
+        if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            device->m_surfaceDropped = true;
         return 0;
     }
 
@@ -361,6 +510,7 @@ private:
     {
         m_token.reset();
         m_target = nullptr;
+        m_drawing = false;
         if (m_renderer != nullptr)
             SDL_DestroyRenderer(m_renderer);
         m_renderer = nullptr;
@@ -376,9 +526,18 @@ private:
     float m_scale = 1;
     bool m_fresh = true;
     bool m_filtersEnlarged = true;
+    // The window's own pixels are the kept picture (no texture); between the first drawing
+    // of a frame and its present the renderer draws in window pixels.
+    bool m_onSurface = false;
+    bool m_drawing = false;
+    bool m_barsCleared = true;
+    // The window's pixels as last sent to the display, m_shownWidth to a row.
+    std::vector<std::uint32_t> m_shown;
+    int m_shownWidth = 0;
     RendererToken m_token;
     // Set from SDL's event watch, which may run wherever an event is pushed.
     std::atomic<bool> m_lost = false;
+    std::atomic<bool> m_surfaceDropped = false;
     bool m_watching = false;
     // In output pixels.
     Rect m_clip { -(1 << 20), -(1 << 20), 1 << 20, 1 << 20 };
