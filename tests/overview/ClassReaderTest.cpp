@@ -281,7 +281,13 @@ TEST(ClassReader, ReadsWholeReportsWhileProgramsSave)
         last = done;
         reader.Refresh(kToday);
         const ClassData& data = reader.Data();
-        ASSERT_TRUE(data.problems.empty()) << ToUtf8(data.problems[0].where + L": " + data.problems[0].what);
+        // No ASSERT while the runs' thread is joinable: a failure must be reported, not end the
+        // whole test program.
+        EXPECT_TRUE(data.problems.empty()) << ToUtf8(data.problems[0].where + L": " + data.problems[0].what);
+        if (!data.problems.empty()) {
+            last = true;
+            continue;
+        }
         std::set<std::wstring> pupils;
         std::size_t finished = 0;
         for (const ClassAttempt& attempt : data.attempts) {
