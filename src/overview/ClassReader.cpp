@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -24,8 +25,8 @@
 namespace pestrol {
 namespace {
 
-// Files that change again and again while they are read are taken as read after this many tries.
-constexpr int kReadTries = 5;
+// A report replaced again and again while it is read is taken as read after this many tries.
+constexpr int kReadTries = 8;
 
 FileStamp StampOfInfo(const struct stat& info)
 {
@@ -87,6 +88,31 @@ std::optional<RunFile> ReadRunFile(int folder, const std::string& name)
     return run;
 }
 
+// The report's stamp, then those of its pending files.
+std::vector<FileStamp> StampsOf(const std::string& path)
+{
+    std::vector<FileStamp> stamps { StampOf(path) };
+    const FileDescriptor folder = OpenPendingFolder(path, false);
+    if (folder.Get() < 0)
+        return stamps;
+    for (const std::string& name : PendingFiles(folder.Get())) {
+        struct stat info {};
+        if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            stamps.push_back(StampOfInfo(info));
+            stamps.back().appendOnly = true;
+        }
+    }
+    return stamps;
+}
+
+// Whether nothing but appends came between two stamps of a report and its pending files.
+bool Steady(const std::vector<FileStamp>& before, const std::vector<FileStamp>& after)
+{
+    return after.size() == before.size()
+        && std::equal(before.begin(), before.end(), after.begin(),
+            [](const FileStamp& a, const FileStamp& b) { return a.Holds(b); });
+}
+
 // One worksheet as the report and the runs' rows not merged into it give it: the attempts
 // read from the report above its last attempt, which no pending row can change, and the rows
 // from there on, to which the pending rows are added; whether a living run still adds to it.
@@ -107,6 +133,8 @@ struct ClassReader::Snapshot {
     ReportFingerprint fingerprint;
     std::vector<SheetRowsSoFar> sheets;
     std::vector<std::wstring> problems;
+    // The last reading of the report and its pending rows that nothing moved under.
+    std::optional<ClassData> steady;
 };
 
 namespace {
@@ -121,23 +149,56 @@ public:
     {
     }
 
+    // The report, the merge record and the pending rows as one state: a report replaced, or a
+    // pending file gone or made, while they were read may have been read half before and half
+    // after a merge (a report against a later record, rows already taken from a pending file
+    // that is gone): the report is read again until nothing but appends moved under it.
     void Read(std::unique_ptr<ClassReader::Snapshot>& snapshot)
     {
-        const FileStamp stamp = StampOf(m_path);
+        for (int i = 1;; ++i) {
+            const std::vector<FileStamp> before = StampsOf(m_path);
+            ClassData data;
+            ReadOnce(before.front(), snapshot, data);
+            if (Steady(before, StampsOf(m_path))) {
+                snapshot->steady = data;
+                Keep(std::move(data));
+                return;
+            }
+            if (i == kReadTries) {
+                // The last steady reading is shown until the next refresh, which reads again.
+                if (snapshot->steady) {
+                    Keep(ClassData(*snapshot->steady));
+                    return;
+                }
+                Keep(std::move(data));
+                m_data.problems.push_back({ m_source, L"файл всё время заменяется: показано прочитанное последним" });
+                return;
+            }
+            m_sheetIndex.clear();
+            m_pupilSheet.clear();
+        }
+    }
+
+private:
+    void ReadOnce(const FileStamp& stamp, std::unique_ptr<ClassReader::Snapshot>& snapshot, ClassData& data)
+    {
         std::optional<std::string> text;
         if (snapshot == nullptr || snapshot->stamp != stamp) {
-            snapshot = std::make_unique<ClassReader::Snapshot>();
-            snapshot->stamp = stamp;
+            auto read = std::make_unique<ClassReader::Snapshot>();
+            read->stamp = stamp;
+            if (snapshot != nullptr)
+                read->steady = std::move(snapshot->steady);
+            snapshot = std::move(read);
             text = ReadReport(*snapshot);
         }
         for (const std::wstring& problem : snapshot->problems)
-            m_data.problems.push_back({ m_source, problem });
+            data.problems.push_back({ m_source, problem });
         m_sheets = snapshot->sheets;
         for (std::size_t i = 0; i < m_sheets.size(); ++i)
             m_sheetIndex[m_sheets[i].name] = i;
-        AddPendingRows(snapshot->fingerprint, text);
+        AddPendingRows(snapshot->fingerprint, text, data);
         for (const SheetRowsSoFar& sheet : m_sheets)
-            AddSheet(sheet);
+            AddSheet(sheet, data);
         if (text) {
             // The report's text and its rows are gone again: give their pages back.
             text.reset();
@@ -145,7 +206,14 @@ public:
         }
     }
 
-private:
+    void Keep(ClassData&& data)
+    {
+        m_data.attempts.insert(m_data.attempts.end(), std::make_move_iterator(data.attempts.begin()),
+            std::make_move_iterator(data.attempts.end()));
+        m_data.problems.insert(m_data.problems.end(), std::make_move_iterator(data.problems.begin()),
+            std::make_move_iterator(data.problems.end()));
+    }
+
     // The report's attempts into the snapshot; answers the text it read.
     std::string ReadReport(ClassReader::Snapshot& snapshot)
     {
@@ -202,7 +270,7 @@ private:
     // where the next merge will put them; a row a merge has taken meanwhile is not read
     // twice. What the report holds is the merge's own answer (RunLog.h): the merge record's
     // when it knows the report, the report's rows otherwise.
-    void AddPendingRows(const ReportFingerprint& report, const std::optional<std::string>& text)
+    void AddPendingRows(const ReportFingerprint& report, const std::optional<std::string>& text, ClassData& data)
     {
         const FileDescriptor folder = OpenPendingFolder(m_path, false);
         if (folder.Get() < 0)
@@ -214,7 +282,7 @@ private:
         const MergedRuns merged = MergedRunsOf(MergeJournal::Load(folder.Get()), report, runs, text);
         for (const RunFile& run : runs) {
             if (run.damaged)
-                m_data.problems.push_back({ m_source, L"файл строк " + FromUtf8(run.rows.runId) + L" повреждён: прочитаны его целые части" });
+                data.problems.push_back({ m_source, L"файл строк " + FromUtf8(run.rows.runId) + L" повреждён: прочитаны его целые части" });
             const std::uint64_t mergedUpTo = MergedOf(merged, run.rows.runId);
             for (const PendingRecord& record : run.rows.records) {
                 SheetRowsSoFar& sheet = SheetFor(record.pupilName);
@@ -246,15 +314,15 @@ private:
         return MergedIntoReport(journal, report, true, *workbook, rows);
     }
 
-    void AddSheet(const SheetRowsSoFar& rows)
+    void AddSheet(const SheetRowsSoFar& rows, ClassData& data)
     {
         const ClassData& settled = rows.settled;
-        m_data.attempts.insert(m_data.attempts.end(), settled.attempts.begin(), settled.attempts.end());
-        m_data.problems.insert(m_data.problems.end(), settled.problems.begin(), settled.problems.end());
+        data.attempts.insert(data.attempts.end(), settled.attempts.begin(), settled.attempts.end());
+        data.problems.insert(data.problems.end(), settled.problems.begin(), settled.problems.end());
         WorkbookSheet sheet { rows.name, {}, GroupAttempts(rows.rows) };
         for (WorkbookAttempt& attempt : sheet.attempts)
             attempt.firstRow += rows.firstRow;
-        AddSheetAttempts(m_source, sheet, m_today, rows.live, m_data);
+        AddSheetAttempts(m_source, sheet, m_today, rows.live, data);
     }
 
     const std::string& m_path;
@@ -287,13 +355,6 @@ std::optional<std::wstring> ForeignFormat(std::string_view bytes)
     return std::nullopt;
 }
 
-bool FileStamp::Holds(const FileStamp& other) const
-{
-    if (appendOnly && other.appendOnly)
-        return device == other.device && inode == other.inode && exists == other.exists;
-    return *this == other;
-}
-
 ClassReader::ClassReader(std::vector<std::string> reportPaths)
     : m_paths(std::move(reportPaths))
     , m_snapshots(m_paths.size())
@@ -305,48 +366,28 @@ ClassReader::~ClassReader() = default;
 std::vector<FileStamp> ClassReader::Stamps() const
 {
     std::vector<FileStamp> stamps;
-    for (const std::string& path : m_paths) {
-        stamps.push_back(StampOf(path));
-        const FileDescriptor folder = OpenPendingFolder(path, false);
-        if (folder.Get() < 0)
-            continue;
-        for (const std::string& name : PendingFiles(folder.Get())) {
-            struct stat info {};
-            if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-                stamps.push_back(StampOfInfo(info));
-                stamps.back().appendOnly = true;
-            }
-        }
-    }
+    for (const std::string& path : m_paths)
+        std::ranges::move(StampsOf(path), std::back_inserter(stamps));
     return stamps;
+}
+
+bool FileStamp::Holds(const FileStamp& other) const
+{
+    if (appendOnly && other.appendOnly)
+        return device == other.device && inode == other.inode && exists == other.exists;
+    return *this == other;
 }
 
 bool ClassReader::Refresh(const CivilDate& today)
 {
+    // The stamps kept are those from before the reading, so that rows appended or a report
+    // replaced meanwhile make the next refresh read again.
     std::vector<FileStamp> before = Stamps();
     if (m_read && before == m_stamps)
         return false;
-    // A report replaced, or a pending file gone or made, while the files were read may have
-    // been read half before and half after a merge: the whole reading is done again until
-    // nothing moved under it. The stamps kept are those from before the reading, so that
-    // rows appended meanwhile make the next refresh read again.
     ClassData data;
-    for (int i = 0;; ++i) {
-        data = {};
-        for (std::size_t r = 0; r < m_paths.size(); ++r)
-            ReportReading(m_paths[r], today, data).Read(m_snapshots[r]);
-        std::vector<FileStamp> after = Stamps();
-        const bool steady = after.size() == before.size()
-            && std::equal(before.begin(), before.end(), after.begin(),
-                [](const FileStamp& a, const FileStamp& b) { return a.Holds(b); });
-        if (steady)
-            break;
-        if (i + 1 == kReadTries) {
-            data.problems.push_back({ L"", L"файлы всё время меняются: показано прочитанное последним" });
-            break;
-        }
-        before = std::move(after);
-    }
+    for (std::size_t r = 0; r < m_paths.size(); ++r)
+        ReportReading(m_paths[r], today, data).Read(m_snapshots[r]);
     m_data = std::move(data);
     m_stamps = std::move(before);
     m_read = true;
