@@ -88,31 +88,6 @@ std::optional<RunFile> ReadRunFile(int folder, const std::string& name)
     return run;
 }
 
-// The report's stamp, then those of its pending files.
-std::vector<FileStamp> StampsOf(const std::string& path)
-{
-    std::vector<FileStamp> stamps { StampOf(path) };
-    const FileDescriptor folder = OpenPendingFolder(path, false);
-    if (folder.Get() < 0)
-        return stamps;
-    for (const std::string& name : PendingFiles(folder.Get())) {
-        struct stat info {};
-        if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            stamps.push_back(StampOfInfo(info));
-            stamps.back().appendOnly = true;
-        }
-    }
-    return stamps;
-}
-
-// Whether nothing but appends came between two stamps of a report and its pending files.
-bool Steady(const std::vector<FileStamp>& before, const std::vector<FileStamp>& after)
-{
-    return after.size() == before.size()
-        && std::equal(before.begin(), before.end(), after.begin(),
-            [](const FileStamp& a, const FileStamp& b) { return a.Holds(b); });
-}
-
 // One worksheet as the report and the runs' rows not merged into it give it: the attempts
 // read from the report above its last attempt, which no pending row can change, and the rows
 // from there on, to which the pending rows are added; whether a living run still adds to it.
@@ -149,17 +124,18 @@ public:
     {
     }
 
-    // The report, the merge record and the pending rows as one state: a report replaced, or a
-    // pending file gone or made, while they were read may have been read half before and half
-    // after a merge (a report against a later record, rows already taken from a pending file
-    // that is gone): the report is read again until nothing but appends moved under it.
+    // The report, the merge record and the pending rows as one state. A merge replaces the
+    // report after its record and removes a pending file only once the report on the disk
+    // holds its rows: while the report stays the same file, the record read beside it still
+    // knows it and every pending row it lacks is still there. A report replaced meanwhile may
+    // have been read against a later record or pending files already removed: read again.
     void Read(std::unique_ptr<ClassReader::Snapshot>& snapshot)
     {
         for (int i = 1;; ++i) {
-            const std::vector<FileStamp> before = StampsOf(m_path);
+            const FileStamp stamp = StampOf(m_path);
             ClassData data;
-            ReadOnce(before.front(), snapshot, data);
-            if (Steady(before, StampsOf(m_path))) {
+            ReadOnce(stamp, snapshot, data);
+            if (StampOf(m_path) == stamp) {
                 snapshot->steady = data;
                 Keep(std::move(data));
                 return;
@@ -366,16 +342,18 @@ ClassReader::~ClassReader() = default;
 std::vector<FileStamp> ClassReader::Stamps() const
 {
     std::vector<FileStamp> stamps;
-    for (const std::string& path : m_paths)
-        std::ranges::move(StampsOf(path), std::back_inserter(stamps));
+    for (const std::string& path : m_paths) {
+        stamps.push_back(StampOf(path));
+        const FileDescriptor folder = OpenPendingFolder(path, false);
+        if (folder.Get() < 0)
+            continue;
+        for (const std::string& name : PendingFiles(folder.Get())) {
+            struct stat info {};
+            if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+                stamps.push_back(StampOfInfo(info));
+        }
+    }
     return stamps;
-}
-
-bool FileStamp::Holds(const FileStamp& other) const
-{
-    if (appendOnly && other.appendOnly)
-        return device == other.device && inode == other.inode && exists == other.exists;
-    return *this == other;
 }
 
 bool ClassReader::Refresh(const CivilDate& today)

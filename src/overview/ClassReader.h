@@ -24,12 +24,7 @@ struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
     bool exists = false;
-    // A run's pending file only grows by whole frames: read shorter, it still held a
-    // prefix of its rows, which is a reading as good as any.
-    bool appendOnly = false;
     bool operator==(const FileStamp&) const = default;
-    // The same file with the same content, or, appended to only, the same file.
-    bool Holds(const FileStamp& other) const;
 };
 FileStamp StampOf(const std::string& path);
 
