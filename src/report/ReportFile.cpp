@@ -89,16 +89,6 @@ bool WriteTemporary(int fd, std::string_view bytes, const std::string& name, std
     return true;
 }
 
-bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    // File systems without the no-replace rename still refuse to link over a name.
-    return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
-}
-
 std::string AsideName(const std::string& path, int attempt)
 {
     const fs::path p(path);
@@ -122,6 +112,16 @@ ReportFileContents Unusable(const std::string& error)
 }
 
 }  // namespace
+
+bool RenameWithoutReplacing(int dirFd, const std::string& from, const std::string& to)
+{
+    if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // File systems without the no-replace rename still refuse to link over a name.
+    return ::linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0) == 0 && ::unlinkat(dirFd, from.c_str(), 0) == 0;
+}
 
 FileDescriptor::~FileDescriptor()
 {
@@ -311,7 +311,7 @@ std::optional<std::string> KeepAside(const std::string& path, std::string& error
 {
     for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
         const std::string aside = AsideName(path, attempt);
-        if (RenameWithoutReplacing(path, aside)) {
+        if (RenameWithoutReplacing(AT_FDCWD, path, aside)) {
             SyncFolder(path);
             return aside;
         }

@@ -77,6 +77,8 @@ std::optional<std::string> KeepAside(const std::string& path, std::string& error
 // `create` is set (then it gets mode 0664); anything but a regular file is refused. Answers
 // the descriptor or -1 with errno set.
 int OpenRegularAt(int dirFd, const std::string& name, int flags, bool create);
+// Renames within a folder, failing with EEXIST rather than replacing a file of that name.
+bool RenameWithoutReplacing(int dirFd, const std::string& from, const std::string& to);
 
 // ".name" followed by the suffix, beside the file: out of the teacher's sight.
 std::string HiddenSibling(const std::string& path, std::string_view suffix);

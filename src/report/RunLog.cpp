@@ -67,12 +67,27 @@ bool RunLog::Open(std::string& error)
         error = "cannot open the pending folder beside " + m_reportPath + ": " + std::strerror(errno);
         return false;
     }
-    m_file = FileDescriptor(OpenRegularAt(folder.Get(), FileName(), O_RDWR | O_APPEND, true));
-    if (m_file.Get() < 0) {
+    // The file takes its name only once this run holds its lock (invariant 2): a merger that
+    // found it unlocked would take the run for ended and remove it under the run's appends,
+    // and readers would see the run's later rows without its first ones.
+    const std::string hidden = FileName() + ".new";
+    ::unlinkat(folder.Get(), hidden.c_str(), 0);
+    FileDescriptor file(OpenRegularAt(folder.Get(), hidden, O_RDWR | O_APPEND, true));
+    if (file.Get() >= 0) {
+        TryLockFile(file.Get(), false);
+        if (!RenameWithoutReplacing(folder.Get(), hidden, FileName())) {
+            // The file is there already, from an earlier append of this run.
+            ::unlinkat(folder.Get(), hidden.c_str(), 0);
+            file = FileDescriptor(OpenRegularAt(folder.Get(), FileName(), O_RDWR | O_APPEND, true));
+            if (file.Get() >= 0)
+                TryLockFile(file.Get(), false);
+        }
+    }
+    if (file.Get() < 0) {
         error = "cannot create " + FileName() + " beside " + m_reportPath + ": " + std::strerror(errno);
         return false;
     }
-    TryLockFile(m_file.Get(), false);  // invariant 2
+    m_file = std::move(file);
     return true;
 }
 
