@@ -1,5 +1,7 @@
 #include "overview/ClassFigures.h"
 
+#include "report/ReportText.h"
+
 #include <algorithm>
 #include <map>
 
@@ -98,7 +100,8 @@ void AddToLesson(LessonRow& row, const ClassAttempt& attempt)
 
 bool OverviewFilter::Admits(const ClassAttempt& attempt) const
 {
-    if (pupil && attempt.pupil != *pupil)
+    // A name too long or odd for a worksheet is kept under the worksheet's form of it.
+    if (pupil && attempt.pupil != *pupil && attempt.pupil != SheetName(*pupil))
         return false;
     if (!from && !to)
         return true;

@@ -24,7 +24,7 @@ constexpr std::int64_t kWorkedMs = 200;
 struct OverviewFilter {
     std::optional<CivilDate> from;
     std::optional<CivilDate> to;
-    std::optional<std::wstring> pupil;
+    std::optional<std::wstring> pupil;  // as typed, or its worksheet's name
 
     bool Admits(const ClassAttempt& attempt) const;
     std::vector<ClassAttempt> Select(const std::vector<ClassAttempt>& attempts) const;

@@ -1,4 +1,6 @@
 #include "overview/ClassFigures.h"
+#include "platform/base/Utf8.h"
+#include "report/ReportText.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,23 @@ TEST(ClassFigures, FilterBySpanAndPupil)
     ClassAttempt undated;
     EXPECT_TRUE(OverviewFilter {}.Admits(undated));
     EXPECT_FALSE(filter.Admits(undated));
+}
+
+// A typed name too long for a worksheet's name is kept under a shortened one with a hash:
+// the teacher asks for the pupil by the name the pupil typed, or by the worksheet's.
+TEST(ClassFigures, PupilFoundByTypedNameOrWorksheetName)
+{
+    const std::wstring typed = L"Александра Константиновна Преображенская";
+    const ClassAttempt attempt = Solved(SheetName(typed), 3, 4000, 900, 60);
+    ASSERT_NE(attempt.pupil, typed);
+    for (const std::wstring& asked : { typed, SheetName(typed) }) {
+        OverviewFilter one;
+        one.pupil = asked;
+        EXPECT_TRUE(one.Admits(attempt)) << ToUtf8(asked);
+    }
+    OverviewFilter other;
+    other.pupil = L"Александра Константиновна";
+    EXPECT_FALSE(other.Admits(attempt));
 }
 
 }  // namespace
