@@ -1,11 +1,12 @@
-# Installation: the program (its resources are inside it), its manual page, the menu entry
-# with its icon and the software centres' description, and the shared results folder the
+# Installation: the program (its resources are inside it), its manual page, the menu entries
+# (the pupils' exercise and the teacher's class overview) with their icon and the software centres' description, and the shared results folder the
 # pupils' accounts write their report into.
 include(GNUInstallDirs)
 
 install(TARGETS pestrol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/assets/man/pestrol.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/desktop/pestrol.desktop
+  ${CMAKE_SOURCE_DIR}/assets/desktop/pestrol-teacher.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/desktop/org.example.pestrol.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -1,19 +1,31 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace pestrol {
 
 // What the program was asked on its command line. Pupils start it with no argument and get
 // the full screen as always; the options are for the adults around them.
 struct CommandLine {
-    enum class Action { Run, Help, Version, Usage };
+    enum class Action { Run, Help, Version, Usage, Summary, Teacher };
 
     Action action = Action::Run;
     // An 800 x 600 window instead of the full screen, to prepare a lesson beside other work.
     bool windowed = false;
-    // The first argument not understood, for the usage line.
-    const char* unknown = "";
+    // What was wrong, for the usage line: the first argument not understood, or a reason.
+    std::string problem;
+
+    // The class overview: where its PDF and CSV go, the period and pupil it covers (dates
+    // as given, checked), and the reports it reads (none: the shared one).
+    std::string summaryPdf;
+    std::string csv;
+    std::string from;
+    std::string to;
+    std::optional<std::string> pupil;
+    std::vector<std::string> reports;
 
     // Reads the options in order; --help and --version answer at once, as with getopt.
     static CommandLine Parse(int argc, const char* const* argv);

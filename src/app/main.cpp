@@ -1,4 +1,6 @@
+#include "app/ClassSummary.h"
 #include "app/CommandLine.h"
+#include "app/TeacherWindow.h"
 #include "exercise/App.h"
 #include "platform/base/DebugTrace.h"
 #include "platform/resources/ResourceLibrary.h"
@@ -11,12 +13,16 @@ int main(int argc, char** argv)
 {
     using namespace pestrol;
     const CommandLine options = CommandLine::Parse(argc, argv);
+    if (options.action == CommandLine::Action::Summary)
+        return WriteSummary(options, std::cerr);
+    if (options.action == CommandLine::Action::Teacher)
+        return RunTeacherWindow(options, std::cerr);
     if (options.action != CommandLine::Action::Run)
         return options.Answer(std::cout, std::cerr);
     ResourceLibrary resources(EmbeddedResources(), ExecutableDirectory() / "Animations.dll");
     ResourceLibrary::SetCurrent(&resources);
     try {
-        App* app = App::Instance(L"00517 Тренажер «Пестроль»", options.windowed);
+        App* app = App::Instance(kExerciseTitle, options.windowed);
         app->ShowStartScreen();
         TraceStartPhase("start screen built");
         RunMessageLoop(*app->Window());

@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Colour.h"
 #include "platform/base/Random.h"
+#include "report/AttributeLabels.h"
 
 #include <array>
 #include <concepts>
@@ -31,16 +32,6 @@ enum class Attribute {
     TopColour,
     TieColour,
     HairColour,
-};
-constexpr int kAttributeCount = 17;
-
-// What the report calls each attribute, in attribute order.
-constexpr std::array<std::wstring_view, kAttributeCount> kAttributeLabels = {
-    L"Пол",           L"Длина рукавов", L"Длина низа",    L"Тип низа",
-    L"Каблуки",       L"Галстук",       L"Наличие волос", L"Очки",
-    L"Головной убор", L"Сумка",         L"Длина волос",   L"Тип волос",
-    L"Обувь цвет",    L"Штаны цвет",    L"Верх цвет",     L"Галстук цвет",
-    L"Волосы цвет",
 };
 
 // Sex; the middle value of the three-valued types is the boy's variant.

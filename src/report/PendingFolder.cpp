@@ -1,13 +1,18 @@
 #include "report/PendingFolder.h"
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace pestrol {
 
 namespace {
+
+// Far longer than a run takes between making its file and naming it.
+constexpr std::time_t kUnnamedFileAgeSeconds = 600;
 
 // Far more than a run writes in a year.
 constexpr std::uint64_t kMaxPendingBytes = 16u << 20;
@@ -47,7 +52,7 @@ PendingFolder::PendingFolder(const std::string& reportPath, bool create)
 std::vector<RunRows> PendingFolder::ReadRuns(const std::string& ownRunId)
 {
     std::vector<RunRows> runs;
-    for (const std::string& name : FileNames()) {
+    for (const std::string& name : FileNames(kPendingSuffix)) {
         const std::string runId = name.substr(0, name.size() - kPendingSuffix.size());
         m_present.insert(runId);
         FileDescriptor file(OpenRegularAt(m_folder.Get(), name, O_RDWR, false));
@@ -94,11 +99,28 @@ void PendingFolder::RetireEndedRuns()
             ReportWarning("the pending rows file " + name + " beside " + m_reportPath
                 + " does not read whole; what reads of it is merged, and it is kept as " + aside);
     }
+    RetireUnnamedFiles();
     if (!m_ended.empty() || !m_damaged.empty())
         ::fsync(m_folder.Get());
 }
 
-std::vector<std::string> PendingFolder::FileNames() const
+// A run makes "<run>.rows.new", locks it and renames it at once (RunLog::Open); one that
+// ended in between leaves it empty and unlocked. A young one may be a run in that moment.
+void PendingFolder::RetireUnnamedFiles()
+{
+    const std::string suffix = std::string(kPendingSuffix) + ".new";
+    const std::time_t before = std::time(nullptr) - kUnnamedFileAgeSeconds;
+    for (const std::string& name : FileNames(suffix)) {
+        // Written to by no one: opened for writing only because a write lock needs it.
+        const FileDescriptor file(OpenRegularAt(m_folder.Get(), name, O_RDWR, false));
+        struct stat info {};
+        if (file.Get() >= 0 && ::fstat(file.Get(), &info) == 0 && info.st_size == 0 && info.st_mtime < before
+            && TryLockFile(file.Get(), true))
+            ::unlinkat(m_folder.Get(), name.c_str(), 0);
+    }
+}
+
+std::vector<std::string> PendingFolder::FileNames(std::string_view suffix) const
 {
     std::vector<std::string> names;
     const int copy = ::dup(m_folder.Get());
@@ -108,9 +130,11 @@ std::vector<std::string> PendingFolder::FileNames() const
             ::close(copy);
         return names;
     }
+    // The copy shares the folder's reading position with every earlier listing.
+    ::rewinddir(listing);
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
-        if (!name.starts_with('.') && name.ends_with(kPendingSuffix))
+        if (!name.starts_with('.') && name.ends_with(suffix))
             names.emplace_back(name);
     }
     ::closedir(listing);

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,11 +47,13 @@ public:
         const std::vector<RunRows>& runs, const std::string& ownRunId, std::string& error);
 
     // After the report is written: the files of ended runs go, the damaged ones are kept
-    // aside (invariants 4 and 8).
+    // aside (invariants 4 and 8), and so do the empty new files of runs that ended before
+    // their file took its name.
     void RetireEndedRuns();
 
 private:
-    std::vector<std::string> FileNames() const;
+    std::vector<std::string> FileNames(std::string_view suffix) const;
+    void RetireUnnamedFiles();
 
     std::string m_reportPath;
     FileDescriptor m_folder;

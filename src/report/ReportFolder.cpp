@@ -90,6 +90,18 @@ std::wstring ReportFolder()
     return user;
 }
 
+std::vector<std::wstring> ExistingReportFolders()
+{
+    std::vector<std::wstring> folders;
+    std::error_code error;
+    const fs::path shared = SharedDataFolder() / kFolderName;
+    folders.push_back(FromUtf8(shared.string()));
+    const fs::path data = UserDataFolder();
+    if (!data.empty() && fs::is_directory(data / kFolderName, error))
+        folders.push_back(FromUtf8((data / kFolderName).string()));
+    return folders;
+}
+
 std::wstring ReportFilePath(const std::wstring& folder, const std::wstring& windowTitle)
 {
     const std::wstring name = windowTitle + L".xls";

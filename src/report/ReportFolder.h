@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pestrol {
 
@@ -13,6 +14,10 @@ std::wstring ReportFolder();
 
 // The user's "VESK" folder, created with its parents if missing; empty if that fails.
 std::wstring UserReportFolder();
+
+// Where reports are read from without creating anything: the shared "VESK" folder, and the
+// user's own when it exists.
+std::vector<std::wstring> ExistingReportFolders();
 
 // The window title with ".xls", in the folder (alone when the folder is empty).
 std::wstring ReportFilePath(const std::wstring& folder, const std::wstring& windowTitle);

@@ -76,9 +76,12 @@ bool RunLog::Open(std::string& error)
     if (file.Get() >= 0) {
         TryLockFile(file.Get(), false);
         if (!RenameWithoutReplacing(folder.Get(), hidden, FileName())) {
-            // The file is there already, from an earlier append of this run.
+            const bool there = errno == EEXIST;
             ::unlinkat(folder.Get(), hidden.c_str(), 0);
-            file = FileDescriptor(OpenRegularAt(folder.Get(), FileName(), O_RDWR | O_APPEND, true));
+            // The file is there already, from an earlier append of this run. Anything else
+            // (the new file gone meanwhile) fails this append; its rows stay in memory.
+            file = there ? FileDescriptor(OpenRegularAt(folder.Get(), FileName(), O_RDWR | O_APPEND, false))
+                         : FileDescriptor();
             if (file.Get() >= 0)
                 TryLockFile(file.Get(), false);
         }

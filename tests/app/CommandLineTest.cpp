@@ -55,7 +55,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineParse,
         ParseCase{{"-window"}, Action::Usage, false},
         ParseCase{{"window"}, Action::Usage, false},
         ParseCase{{""}, Action::Usage, false},
-        ParseCase{{"--window=1"}, Action::Usage, false}));
+        ParseCase{{"--window=1"}, Action::Usage, false},
+        // The class overview: its options only with it, dates checked, values required.
+        ParseCase{{"--teacher"}, Action::Teacher, false},
+        ParseCase{{"--teacher", "a.xls", "b.xls"}, Action::Teacher, false},
+        ParseCase{{"--summary", "out.pdf"}, Action::Summary, false},
+        ParseCase{{"--summary", "out.pdf", "--csv", "out.csv", "--from", "2026-09-01", "--to",
+                      "31.12.2026", "--pupil", "Иванов", "a.xls"},
+            Action::Summary, false},
+        ParseCase{{"--summary"}, Action::Usage, false},
+        ParseCase{{"--summary", "out.pdf", "--pupil"}, Action::Usage, false},
+        ParseCase{{"--summary", "out.pdf", "--from", "2026-02-30"}, Action::Usage, false},
+        ParseCase{{"--summary", "out.pdf", "--from", "2026-10-01", "--to", "2026-09-01"}, Action::Usage, false},
+        ParseCase{{"--summary", "out.pdf", "--teacher"}, Action::Usage, false},
+        ParseCase{{"--teacher", "--csv", "out.csv"}, Action::Usage, false},
+        ParseCase{{"--csv", "out.csv"}, Action::Usage, false},
+        ParseCase{{"--pupil", "Иванов"}, Action::Usage, false},
+        ParseCase{{"a.xls"}, Action::Usage, false}));
+
+TEST(CommandLineParse, OverviewOptionsAreKept)
+{
+    const char* argv[] = { "pestrol", "--summary", "out.pdf", "--csv", "out.csv", "--from", "09.12.2008",
+        "--pupil", "Иванов", "a.xls", "b.xls" };
+    const CommandLine line = CommandLine::Parse(11, argv);
+    EXPECT_EQ(line.summaryPdf, "out.pdf");
+    EXPECT_EQ(line.csv, "out.csv");
+    EXPECT_EQ(line.from, "09.12.2008");
+    EXPECT_EQ(line.pupil, "Иванов");
+    EXPECT_EQ(line.reports, (std::vector<std::string> { "a.xls", "b.xls" }));
+}
+
+TEST(CommandLineAnswer, ABadDateSaysWhatADateIs)
+{
+    std::vector<const char*> argv { "pestrol", "--summary", "out.pdf", "--to", "yesterday" };
+    const CommandLine line = CommandLine::Parse(5, argv.data());
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(line.Answer(out, err), 2);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')),
+        "pestrol: --to 'yesterday' is not a date (YYYY-MM-DD or DD.MM.YYYY)");
+}
 
 struct Answer {
     int code;
@@ -88,7 +127,8 @@ TEST(CommandLineAnswer, HelpGoesToStdoutAndNamesEveryOption)
     const Answer answer = AnswerTo({"--help"});
     EXPECT_EQ(answer.code, 0);
     EXPECT_EQ(answer.err, "");
-    for (const char* option : {"--window", "--help", "--version", "pestrol(6)"})
+    for (const char* option : {"--window", "--help", "--version", "pestrol(6)", "--teacher", "--summary",
+             "--csv", "--from", "--to", "--pupil"})
         EXPECT_NE(answer.out.find(option), std::string::npos) << option;
 }
 

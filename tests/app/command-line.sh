@@ -38,6 +38,29 @@ for bad in --bogus -x window --window=1; do
 done
 echo "--help, --version and unknown options answer as they should"
 
+# The class overview without a display: the PDF and both CSV files from a given report; a
+# bad argument, a missing report or an output that cannot be written says so and fails.
+report="$WORK/class.xls"
+cat >"$report" <<'XML'
+<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="李雷"><Table><Row><Cell><Data ss:Type="String">Время начала работы с упражнением</Data></Cell><Cell><Data ss:Type="String">09-December-2026 14:05</Data></Cell></Row></Table></Worksheet></Workbook>
+XML
+answer --summary "$WORK/out.pdf" --csv "$WORK/out.csv" --from 2026-12-01 "$report"
+[ $rc -eq 0 ] && [ -z "$out$err" ] || fail "--summary: exit $rc, '$out', '$err'"
+pdftotext "$WORK/out.pdf" "$WORK/out.txt"
+grep -q "попытка прервана" "$WORK/out.txt" || fail "--summary: the PDF lacks the data problem"
+grep -q '李雷' "$WORK/out.csv" && [ -s "$WORK/out.attributes.csv" ] || fail "--summary: the CSV files are not right"
+for bad in "--summary" "--summary $WORK/x.pdf --from 2026-02-30" "--csv $WORK/x.csv" "--teacher --csv $WORK/x.csv"; do
+    # shellcheck disable=SC2086
+    answer $bad
+    [ $rc -eq 2 ] && grep -q '^usage: pestrol' "$WORK/err" || fail "$bad: exit $rc, '$err'"
+done
+answer --summary "$WORK/x.pdf" "$WORK/missing.xls"
+[ $rc -eq 1 ] && grep -q 'missing.xls: no such report' "$WORK/err" || fail "a missing report: exit $rc, '$err'"
+answer --summary "$WORK/no/such/folder/x.pdf" "$report"
+[ $rc -eq 1 ] && grep -q 'cannot write' "$WORK/err" || fail "an unwritable PDF: exit $rc, '$err'"
+[ ! -e "$WORK/x.pdf" ] || fail "a failed summary left a PDF"
+echo "--summary writes the PDF and the CSV; bad arguments and outputs fail with a reason"
+
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "note: no Xvfb or xdotool, the window sizes were not checked"
     exit 0
@@ -54,10 +77,7 @@ window_size() {
     id=$(xdotool search --pid "$PROGRAM_PID" --name 'Пестроль' | head -n1)
     [ -n "$id" ] || fail "pestrol $*: no window found"
     size=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    kill "$PROGRAM_PID"
-    local rc=0
-    wait "$PROGRAM_PID" || rc=$?
-    PROGRAM_PID=
+    terminate_program
     [ $rc -eq 0 ] || fail "pestrol $* ended with $rc"
 }
 

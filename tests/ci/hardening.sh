@@ -43,10 +43,10 @@ fuzz=build-asan/tests/fuzz
 mkdir -p "$fuzz/crashes"
 export LSAN_OPTIONS=suppressions=$PWD/tests/ci/lsan.supp
 for target in PngDecoderFuzz JpegDecoderFuzz SoundSourceFuzz TheoraViewFuzz ReportFuzz \
-    ResourcePackFuzz PendingRowsFuzz MergeRecordFuzz; do
+    ResourcePackFuzz PendingRowsFuzz MergeRecordFuzz OverviewFuzz; do
   step "fuzzing $target for $fuzz_seconds s"
   dict=()
-  [ "$target" = ReportFuzz ] && dict=(-dict=tests/fuzz/report.dict)
+  case $target in ReportFuzz | OverviewFuzz) dict=(-dict=tests/fuzz/report.dict) ;; esac
   mkdir -p "$fuzz/work/$target"
   log=$fuzz/work/$target.log
   if ! "$fuzz/$target" -max_total_time="$fuzz_seconds" -close_fd_mask=2 -print_final_stats=1 \

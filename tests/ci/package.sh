@@ -82,7 +82,7 @@ check_installed() {
         fail "the program says '$(/usr/bin/pestrol --version)', the package is $version"
     man -w pestrol >/dev/null || fail "man pestrol finds no page"
     appstreamcli validate --no-net /usr/share/metainfo/org.example.pestrol.metainfo.xml
-    desktop-file-validate /usr/share/applications/pestrol.desktop
+    desktop-file-validate /usr/share/applications/pestrol.desktop /usr/share/applications/pestrol-teacher.desktop
     [ "$(stat -c '%G %a' "$results")" = "users 2775" ] ||
         fail "the results folder is $(stat -c '%G %a' "$results")"
     echo "installed: pestrol $version, $results users 2775"

@@ -5,7 +5,10 @@
 #
 # measure.sh PROGRAM [RUNS=5] [IDLE_SECONDS=20]: start-up time to the first drawn frame, CPU on
 # the still start screen (caret blinking), on the still exercise screen and on the end screen,
-# and resident memory on each, with the peer's figures as ratios.
+# and resident memory on each, with the peer's figures as ratios. With SAMPLE_REPORT
+# (build/tests/sample_report) the teacher's overview window is measured too, on a school year's
+# report (30 pupils x 150 attempts) with 20 ended runs' pending files: first page, CPU still,
+# CPU of a refresh after a pending file grew, resident memory.
 #
 # measure.sh --remote PROGRAM [RUNS=5] [SECONDS=10]: what the program sends to an X server
 # reached over TCP without shared memory, as on a thin client or a remote display: KiB/s on
@@ -20,6 +23,7 @@ fi
 program=$(realpath "$1")
 runs=${2:-5}
 idle=${3:-$([ $mode = remote ] && echo 10 || echo 20)}
+sample=${SAMPLE_REPORT:+$(realpath "$SAMPLE_REPORT")}
 here=$(dirname "$(realpath "$0")")
 WORK=$(mktemp -d /tmp/pestrol-measure.XXXXXX)
 export LANG=C.UTF-8
@@ -162,6 +166,23 @@ measure_program() {
     ended
 }
 
+# The overview window over the year report; a run's rows added while it is open.
+measure_teacher() {
+    local t0 c0 c1
+    t0=$(date +%s%N)
+    start_program "$program" --teacher "$WORK/year.xls"
+    started teacher "$t0"
+    still teacher
+    c0=$(cpu_ticks "$PROGRAM_PID")
+    "$sample" --run "$WORK/year.xls"
+    sleep 4
+    c1=$(cpu_ticks "$PROGRAM_PID")
+    # What the refresh cost beside the still window's own few ticks.
+    echo $(((c1 - c0) * 1000 / hz)) >>"$WORK/teacher.refresh"
+    echo "  teacher: refresh after rows came: $(((c1 - c0) * 1000 / hz)) ms of CPU"
+    ended
+}
+
 # The same walk through the screens, counting what reaches the display.
 measure_program_remote() {
     local watcher praise
@@ -228,10 +249,16 @@ if [ -n "$peer" ]; then
     measure_peer >/dev/null || true
     rm -f "$WORK"/peer.*
 fi
+[ -z "$sample" ] || "$sample" "$WORK/year.xls" 30 150 20
 for run in $(seq "$runs"); do
     echo "run $run:"
     fresh_xvfb
-    if [ $mode = local ]; then measure_program; else measure_program_remote; fi
+    if [ $mode = local ]; then
+        [ -z "$sample" ] || { measure_teacher; fresh_xvfb; }
+        measure_program
+    else
+        measure_program_remote
+    fi
     [ -z "$peer" ] || { fresh_xvfb; measure_peer || echo "  peer: ended before its figures"; }
 done
 
@@ -251,6 +278,9 @@ echo "  first frame after $(m program.startup) ms$( [ -z "$peer" ] || ratio "$(m
 for screen in start exercise end; do
     echo "  still $screen screen: CPU $(m $screen.cpu) % of one core$( [ -z "$peer" ] || ratio "$(m $screen.cpu)" "$(m peer.cpu)"), resident $(m $screen.rss) MB$( [ -z "$peer" ] || ratio "$(m $screen.rss)" "$(m peer.rss)")"
 done
+if [ -n "$sample" ]; then
+    echo "  teacher's overview, year report with 20 pending files: first page after $(m teacher.startup) ms, still CPU $(m teacher.cpu) %, refresh after new rows $(m teacher.refresh) ms of CPU, resident $(m teacher.rss) MB"
+fi
 if [ -n "$peer" ]; then
     echo "  peer (GCompris, still main menu): first frame after $(m peer.startup) ms, CPU $(m peer.cpu) %, resident $(m peer.rss) MB"
 fi

@@ -16,6 +16,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ -x "$stage/usr/local/bin/pestrol" ] || fail "no program in bin"
 [ -f "$stage/usr/local/share/applications/pestrol.desktop" ] || fail "no menu entry"
+[ -f "$stage/usr/local/share/applications/pestrol-teacher.desktop" ] || fail "no menu entry for the class overview"
 [ -f "$stage/usr/local/share/metainfo/org.example.pestrol.metainfo.xml" ] || fail "no AppStream description"
 [ -f "$stage/usr/local/share/man/man6/pestrol.6" ] || fail "no manual page"
 for size in 16 24 32 48 64 128 256; do
@@ -42,10 +43,7 @@ if command -v Xvfb >/dev/null && command -v xwd >/dev/null; then
     cd /
     start_program "$stage/usr/local/bin/pestrol"
     wait_first_frame "$black" 500 || fail "the installed program drew nothing"
-    kill "$PROGRAM_PID"
-    rc=0
-    wait "$PROGRAM_PID" || rc=$?
-    PROGRAM_PID=
+    terminate_program
     [ $rc -eq 0 ] || fail "the installed program exited with $rc"
     echo "the installed program drew its start screen and ended with 0"
 else

@@ -63,6 +63,14 @@ start_program() {
     PROGRAM_PID=$!
 }
 
+# Ends the program with SIGTERM; sets rc to its exit status.
+terminate_program() {
+    kill "$PROGRAM_PID"
+    rc=0
+    wait "$PROGRAM_PID" || rc=$?
+    PROGRAM_PID=
+}
+
 # A fresh Xvfb with the program (and any further arguments) in it, drawn and settled; the
 # pointer rests on its picture, for keys go to the window under the pointer when there is
 # no window manager. Sets `black`, the empty root. Fails when nothing is drawn.

@@ -5,6 +5,7 @@
 #include "SharedFolder.h"
 #include "TheoraEncoder.h"
 #include "gfx/GfxTestSupport.h"
+#include "overview/SampleClass.h"
 #include "platform/resources/ResourcePack.h"
 #include "report/SpreadsheetReport.h"
 
@@ -143,6 +144,25 @@ void MergeRecordSeeds(const fs::path& folder)
     fs::remove_all(work);
 }
 
+// A small class as the pupils' programs write it, and the same hand-edited: numbers with a
+// decimal comma and spaces, a cell that skips a column.
+void OverviewSeeds(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const std::string report = pestrol::test::SampleReport(pestrol::test::SamplePupils(3), 2, { 2026, 12, 13 });
+    Put(folder, "class.xls", AsBytes(report));
+    std::string edited = report;
+    const std::string number = "<Data ss:Type=\"Number\">";
+    const auto first = edited.find(number);
+    if (first != std::string::npos) {
+        edited.insert(edited.find('<', first + number.size()), ",5");
+        edited.replace(first, number.size(), "<Data ss:Type=\"String\">1 ");
+        const auto cell = edited.rfind("<Cell", first);
+        edited.insert(cell + 5, " ss:Index=\"2\"");
+    }
+    Put(folder, "hand-edited.xls", AsBytes(edited));
+}
+
 void PackSeeds(const fs::path& folder)
 {
     fs::create_directories(folder);
@@ -171,5 +191,6 @@ int main(int argc, char** argv)
     PendingRowsSeeds(root / "PendingRowsFuzz");
     MergeRecordSeeds(root / "MergeRecordFuzz");
     PackSeeds(root / "ResourcePackFuzz");
+    OverviewSeeds(root / "OverviewFuzz");
     return 0;
 }

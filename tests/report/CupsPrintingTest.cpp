@@ -248,6 +248,45 @@ TEST_F(CupsPrinting, LongReportContinuesOnASecondPageAtTheRightRow)
     EXPECT_NEAR(std::stod(top[1].str()), 36 + page.line * scale, 2);
 }
 
+// Names in any script print as themselves: the text goes through Pango, which finds a face
+// for Chinese, Arabic and emoji.
+TEST_F(CupsPrinting, NamesInEveryScriptPrintWithTheFacesThatHoldThem)
+{
+    const ReportHeading heading { L"00517", L"Тренажер «Пестроль»", L"李雷 😀" };
+    report->AddRow(L"علي", L"1500", L"Number");
+    std::filesystem::remove(servers->Output("printers", "A"));
+    AsClientOf(Socket(), [&] { EXPECT_TRUE(PrintReport(GetPrinterDC(L"A"), heading, *report)); });
+    EXPECT_TRUE(test::WaitForQueue(Socket(), "A"));
+    const std::string pdf = servers->Output("printers", "A");
+    const std::string text = CommandOutput("pdftotext -enc UTF-8 " + Quoted(pdf) + " - 2>/dev/null");
+    for (const char* expected : { "李雷", "😀", "علي", "Тренажер" })
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    const std::string fonts = CommandOutput("pdffonts " + Quoted(pdf) + " 2>/dev/null");
+    for (const char* face : { "Droid", "Symbola", "DejaVu" })
+        EXPECT_NE(fonts.find(face), std::string::npos) << face << "\n" << fonts;
+}
+
+// Pages laid out in points (the class overview's A4 landscape) print as their own job on the
+// queue's paper, their texts as text.
+TEST_F(CupsPrinting, LaidOutPagesPrintAsAJobOfTheirOwn)
+{
+    Page page;
+    page.items.push_back(PageText { 36, 36, 400, L"Трудные свойства 李雷", 16, true });
+    page.items.push_back(PageBox { 36, 80, 200, 20, 0xFFA6A6A6, 0xFF595959, 0.5 });
+    std::filesystem::remove(servers->Output("printers", "A"));
+    bool printed = false;
+    AsClientOf(Socket(), [&] { printed = OpenPrinter(L"A")->PrintPages(L"Итоги класса", { page, page }); });
+    EXPECT_TRUE(printed);
+    EXPECT_TRUE(test::WaitForQueue(Socket(), "A"));
+    const std::string pdf = servers->Output("printers", "A");
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "2");
+    const std::string text = CommandOutput("pdftotext -enc UTF-8 " + Quoted(pdf) + " - 2>/dev/null");
+    EXPECT_NE(text.find("Трудные свойства 李雷"), std::string::npos) << text;
+    bool refused = true;
+    AsClientOf(Socket(), [&] { refused = OpenPrinter(L"Closed")->PrintPages(L"Итоги класса", { page }); });
+    EXPECT_FALSE(refused);
+}
+
 TEST_F(CupsPrinting, QueueRejectingJobsPrintsNothing)
 {
     report->AddRow(L"Пол", L"1500", L"Number");

@@ -13,9 +13,11 @@
 
 #include <boost/crc.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -200,6 +202,40 @@ TEST(ExactlyOnce, ARunWhoseRowsAreAllMergedLeavesNoPendingFile)
     }
     EXPECT_EQ(RowsFiles(PendingFolder(folder)), std::vector<std::string>());
     EXPECT_EQ(SheetRows(path).at(L"Иванов"), (Rows { { L"Пол", L"1" } }));
+}
+
+// A run that ended between making its file and naming it leaves an empty "<run>.rows.new":
+// the next save removes it once it is old. A young one may belong to a run in that very
+// moment, a locked one to a run that lives, one with bytes in it to no run of ours: they stay.
+TEST(ExactlyOnce, EmptyUnnamedFilesOfEndedRunsGo)
+{
+    TempFolder folder;
+    const std::string path = folder / kReport;
+    {
+        SpreadsheetReport first(FromUtf8(path), L"Иванов");
+        first.AddRow(L"Пол", L"1", L"Number");
+        ASSERT_TRUE(first.Save());
+    }
+    const std::string pending = PendingFolder(folder);
+    const auto plant = [&](const std::string& name, const std::string& bytes, bool old) {
+        test::WriteBytes(pending + "/" + name, bytes);
+        if (old)
+            fs::last_write_time(pending + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    plant("1-old.rows.new", "", true);
+    plant("2-young.rows.new", "", false);
+    plant("3-planted.rows.new", "PRW1", true);
+    plant("4-living.rows.new", "", true);
+    const FileDescriptor living(::open((pending + "/4-living.rows.new").c_str(), O_RDONLY));
+    ASSERT_TRUE(TryLockFile(living.Get(), false));
+
+    SpreadsheetReport next(FromUtf8(path), L"Петров");
+    next.AddRow(L"Пол", L"2", L"Number");
+    ASSERT_TRUE(next.Save());
+    std::vector<std::string> left = test::FilesIn(pending);
+    std::erase_if(left, [](const std::string& name) { return !name.ends_with(".new"); });
+    EXPECT_EQ(left, (std::vector<std::string> { "2-young.rows.new", "3-planted.rows.new", "4-living.rows.new" }));
+    EXPECT_EQ(SheetRows(path).at(L"Петров"), (Rows { { L"Пол", L"2" } }));
 }
 
 // A small file system of its own for the shared folder, so that it can be filled up.

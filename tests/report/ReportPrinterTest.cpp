@@ -73,6 +73,11 @@ public:
         m_log->calls.push_back(L"EndDocument");
         return true;
     }
+    bool PrintPages(const std::wstring& jobName, const std::vector<Page>&) override
+    {
+        m_log->calls.push_back(L"PrintPages " + jobName);
+        return m_accepts;
+    }
 
 private:
     std::shared_ptr<PrintLog> m_log;

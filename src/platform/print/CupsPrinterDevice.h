@@ -22,8 +22,8 @@ struct PrintTarget {
     double yDpi = 300;
 };
 
-// The document is drawn into a cairo PDF file with the system's default sans font and
-// submitted to the CUPS queue when it ends. As on a printer's own device, the page is the
+// The document's pages are laid out as page lists (text through Pango, with a face for every
+// script), drawn into a PDF file and submitted to the CUPS queue when it ends. As on a printer's own device, the page is the
 // printable area: (0, 0) is its top left corner, inside the paper's margins.
 class CupsPrinterDevice : public PrinterDevice {
 public:
@@ -41,6 +41,7 @@ public:
     void DrawText(int x, int y, std::wstring_view text) override;
     void EndPage() override;
     bool EndDocument() override;
+    bool PrintPages(const std::wstring& jobName, const std::vector<Page>& pages) override;
 
 private:
     struct Document;

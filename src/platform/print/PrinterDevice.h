@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/pages/Page.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pestrol {
 
@@ -26,6 +29,10 @@ public:
     virtual void EndPage() = 0;
     // Hands the document to the printer; false when it was not accepted.
     virtual bool EndDocument() = 0;
+
+    // Prints pages laid out in points as a job of their own, each fitted to the paper (and
+    // turned where its orientation differs); false when the printer refused the job.
+    virtual bool PrintPages(const std::wstring& jobName, const std::vector<Page>& pages) = 0;
 };
 
 }  // namespace pestrol

@@ -1,0 +1,31 @@
+#pragma once
+
+// The class overview's pages, laid out once for the window, the PDF and the printer: the
+// lesson of one day, the attributes the class needs longest for, each pupil against the
+// class per attribute, each pupil's progress, and the data problems.
+
+#include "overview/ClassFigures.h"
+#include "platform/pages/Page.h"
+
+#include <string>
+#include <vector>
+
+namespace pestrol {
+
+struct OverviewRequest {
+    std::wstring heading;  // above every page
+    OverviewFilter filter;  // the period and pupil the figure pages cover
+    CivilDate lessonDay;  // the lesson page's day
+};
+
+// The sections in page order.
+enum class OverviewSection { Lesson, HardAttributes, Grid, Progress, Problems };
+
+PageSet OverviewPages(const ClassData& data, const OverviewRequest& request);
+
+// "1:05" for seconds, "12,3" for milliseconds as seconds with one decimal, as Russian
+// readers write them.
+std::wstring MinutesText(double seconds);
+std::wstring SecondsText(double milliseconds);
+
+}  // namespace pestrol
