@@ -259,9 +259,12 @@ TEST_F(ExerciseLoop, TheSpaceBarMarkFirstBlinksAfterHalfASecond)
             seen, [&] { m_app->OnInstructionFinished(instruction); });
     ASSERT_NE(mark, nullptr);
     ASSERT_GE(seen[0].from, 0) << "the prompt shows the mark at first";
-    const int shown = seen[0].until - seen[0].from;
-    EXPECT_GE(shown, 400);
-    EXPECT_LE(shown, 520) << "the first blink came late";
+    // From the prompt's start, not from the first frame drawn: on a busy machine that frame
+    // comes late, and the mark's half second does not wait for it. The upper bound leaves
+    // room for a late frame and still tells a half second from a whole blink period.
+    ASSERT_GE(seen[0].until, 0) << "the mark never blinked";
+    EXPECT_GE(seen[0].until, 480) << "the mark blinked before half a second";
+    EXPECT_LT(seen[0].until, 800) << "the first blink came late";
 }
 
 TEST_F(ExerciseFlow, EscDuringTheNarrationStopsItAndTakesTheHighlightsAlong)
