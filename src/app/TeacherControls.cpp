@@ -13,7 +13,7 @@ constexpr double kRowHeight = 20;
 constexpr double kLabelPoints = 10;
 constexpr double kKeyPoints = 8;
 constexpr double kPadding = 6;
-constexpr double kPupilWidth = 150;
+constexpr double kPupilWidth = 125;
 constexpr Colour kBarGrey = 0xFFEDEDED;
 constexpr std::size_t kMostPrintersShown = 12;
 
@@ -31,11 +31,12 @@ public:
     void MoveTo(double x) { m_x = x; }
     void Skip(double width) { m_x += width; }
 
-    // What a control takes: its key in grey, then its label.
+    // What a control takes: its key in grey, then its label, bold when it is the choice in
+    // force (measured so, that marking it moves nothing).
     static double Width(const std::wstring& key, const std::wstring& label, double least = 0)
     {
         const double keyWidth = key.empty() ? 0 : MeasureText(key, kKeyPoints, false).width + 4;
-        return std::max(least, 2 * kPadding + keyWidth + MeasureText(label, kLabelPoints, false).width);
+        return std::max(least, 2 * kPadding + keyWidth + MeasureText(label, kLabelPoints, true).width);
     }
 
     // A framed control that gives `code` when clicked.
@@ -78,7 +79,7 @@ Page ControlBar(const BarState& state)
     Page bar { kBarWidth, 2 * kRowHeight + 14, {}, {} };
     bar.items.push_back(PageBox { 0, 0, bar.width, bar.height, kBarGrey, 0, 0 });
     bar.items.push_back(PageLine { 0, bar.height - 0.5, bar.width, bar.height - 0.5, kMidGrey, 1 });
-    const double left = kMargin + kPageGapPoints;
+    const double left = 2 * kPageGapPoints;
     const double right = bar.width - left;
 
     ControlRow sections(bar, left, 4);
