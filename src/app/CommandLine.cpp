@@ -7,7 +7,7 @@
 namespace pestrol {
 namespace {
 
-constexpr std::string_view kUsage = "usage: pestrol [--window | --teacher [REPORT...] | --summary OUT.pdf "
+constexpr std::string_view kUsage = "usage: pestrol [--window | --teacher [--rank] [REPORT...] | --summary OUT.pdf "
                                     "[OPTION...] [REPORT...] | --help | --version]\n";
 
 constexpr std::string_view kHelp =
