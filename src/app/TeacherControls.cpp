@@ -89,9 +89,13 @@ Page ControlBar(const BarState& state)
     const std::wstring quit = L"Esc — закрыть";
     const double quitWidth = MeasureText(quit, kKeyPoints, false).width;
     const double printX = right - quitWidth - 8 - ControlRow::Width(L"P", print);
-    if (!state.status.empty())
-        bar.items.push_back(PageText { sections.X() + 6, 4 + 4.5, printX - sections.X() - 12, state.status, 9,
-            true, PageText::Align::Right, true, kOpaqueBlack });
+    // What became of the last job, on two lines where one is too short for a long name.
+    if (!state.status.empty()) {
+        const double width = printX - sections.X() - 12;
+        const double height = std::min(MeasureText(state.status, 8, true, width).height, kRowHeight);
+        bar.items.push_back(PageText { sections.X() + 6, 4 + (kRowHeight - height) / 2, width, state.status, 8,
+            true, PageText::Align::Right, false, kOpaqueBlack });
+    }
     sections.MoveTo(printX);
     sections.Control(L"P", print, 'p');
     bar.items.push_back(PageText { right - quitWidth, 4 + 5.5, quitWidth + 1, quit, kKeyPoints, false,

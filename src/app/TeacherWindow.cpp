@@ -160,18 +160,25 @@ TeacherOverview::Change TeacherOverview::Dialog(int code)
 {
     PrinterChoice& choice = *m_dialog;
     const std::size_t count = choice.names.size();
-    if (code == kPageEscape || (code == kPageEnter && count == 0))
+    if (code == kPageEscape || (code == kPageEnter && count == 0)) {
         m_dialog.reset();
-    else if (code == kPageEnter)
+        return Change::Shown;
+    }
+    if (code == kPageEnter) {
         Print();
-    else if (count > 0 && code == kPageUp && choice.chosen > 0)
-        --choice.chosen;
-    else if (count > 0 && code == kPageDown && choice.chosen + 1 < count)
-        ++choice.chosen;
+        return Change::Shown;
+    }
+    std::size_t chosen = choice.chosen;
+    if (code == kPageUp && chosen > 0)
+        --chosen;
+    else if (code == kPageDown && chosen + 1 < count)
+        ++chosen;
     else if (code >= kFirstPrinterCode && static_cast<std::size_t>(code - kFirstPrinterCode) < count)
-        choice.chosen = static_cast<std::size_t>(code - kFirstPrinterCode);
-    else
+        chosen = static_cast<std::size_t>(code - kFirstPrinterCode);
+    if (chosen == choice.chosen)
         return Change::None;
+    choice.chosen = chosen;
+    choice.problem.clear();  // it was about the printer chosen before
     return Change::Shown;
 }
 
@@ -186,7 +193,7 @@ void TeacherOverview::Print()
         m_dialog->problem = L"Принтер «" + name + L"» не принял задание. Выберите другой принтер или нажмите «Отмена».";
         return;
     }
-    m_status = L"Отправлено на принтер «" + name + L"»: " + std::to_wstring(m_pages.pages.size()) + L" стр.";
+    m_status = L"Отправлено на принтер «" + name + L"» (" + std::to_wstring(m_pages.pages.size()) + L"\u00A0стр.)";
     m_dialog.reset();
 }
 
