@@ -102,11 +102,14 @@ TEST_F(CupsPrintingTeacherWindow, PrintsThePagesOnTheQueueChosenInTheDialog)
         EXPECT_EQ(text.find(bar), std::string::npos) << bar;
 }
 
-// A queue that rejects the job: the dialog stays, says so, and another printer can be chosen.
+// A queue that rejects the job: the dialog stays and says so; another printer chosen, the
+// refusal goes and the job goes there.
 TEST_F(CupsPrintingTeacherWindow, ARefusedJobIsSaidInTheDialog)
 {
     std::wstring said;
+    std::wstring afterChoosing;
     std::string errors;
+    bool dialogLeft = true;
     AsClientOf(servers->Socket("printers"), [&] {
         printers = LocalPrinters();
         TeacherWindowDriver driver;
@@ -114,12 +117,25 @@ TEST_F(CupsPrintingTeacherWindow, ARefusedJobIsSaidInTheDialog)
             [&] { driver.Key(SDL_SCANCODE_P); },
             [&] { driver.Click(CodeOf(L"Closed")); },
             [&] { driver.Key(SDL_SCANCODE_RETURN); },
-            [&] { said = DialogText(driver); },
+            [&] {
+                said = DialogText(driver);
+                driver.Key(SDL_SCANCODE_UP);
+            },
+            [&] {
+                afterChoosing = DialogText(driver);
+                driver.Key(SDL_SCANCODE_RETURN);
+            },
         }));
         errors = driver.Errors();
+        dialogLeft = driver.Shown().dialog.has_value();
     });
     EXPECT_NE(said.find(L"Принтер «Closed» не принял задание"), std::wstring::npos) << ToUtf8(said);
     EXPECT_NE(errors.find("Closed"), std::string::npos) << errors;
+    EXPECT_EQ(afterChoosing.find(L"не принял"), std::wstring::npos) << ToUtf8(afterChoosing);
+    EXPECT_FALSE(dialogLeft);
+    const std::string queue = ToUtf8(printers.names[static_cast<std::size_t>(CodeOf(L"Closed") - kFirstPrinterCode - 1)]);
+    EXPECT_TRUE(test::WaitForQueue(servers->Socket("printers"), queue));
+    EXPECT_TRUE(std::filesystem::exists(servers->Output("printers", queue))) << queue;
 }
 
 // No scheduler, no printers: the dialog says so in Russian and only closes.
