@@ -39,7 +39,8 @@ public:
         return std::max(least, 2 * kPadding + keyWidth + MeasureText(label, kLabelPoints, true).width);
     }
 
-    // A framed control that gives `code` when clicked.
+    // A framed control that gives `code` when clicked; given `least`, at least that wide with
+    // its label in the middle.
     void Control(const std::wstring& key, const std::wstring& label, int code, bool marked = false, double least = 0)
     {
         const double width = Width(key, label, least);

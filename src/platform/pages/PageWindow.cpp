@@ -17,7 +17,8 @@ constexpr double kWheelStep = 60;
 constexpr Colour kMarkWash = 0x402F5597;
 constexpr Colour kMarkLine = 0xFF2F5597;
 
-// The page's point under (x, y) pixels when it is drawn at (left, top), `scale` pixels a point.
+// The page's hotspot under (x, y) pixels when the page is drawn at (left, top), `scale`
+// pixels a point; null when there is none.
 const PageHotspot* HotspotAt(const Page& page, double scale, double left, double top, double x, double y)
 {
     const double px = (x - std::round(left)) / scale;
