@@ -94,7 +94,10 @@ std::vector<ControlCase> Cases()
          } },
         { "PeriodMonth", { Click('m') },
             [today](Driver& d) { ExpectPeriod(d, CivilDate { today.year, today.month, 1 }, today, 'm'); } },
-        { "PeriodAllAfterAWeek", { Click('w'), Click('a') },
+        { "PeriodAllAfterAWeek", { Click('w'), [](Driver& d) {
+              EXPECT_EQ(d.Overview().Filter().from, Monday());
+              d.Click('a');
+          } },
             [](Driver& d) { ExpectPeriod(d, std::nullopt, std::nullopt, 'a'); } },
         { "PeriodKeyW", { Key(SDL_SCANCODE_W) }, [today](Driver& d) { ExpectPeriod(d, Monday(), today, 'w'); } },
         { "NextPupil", { Click(kPageRight) }, [](Driver& d) {
@@ -103,6 +106,8 @@ std::vector<ControlCase> Cases()
              EXPECT_NE(Driver::TextOf(d.Shown().bar).find(d.ClassList().front()), std::wstring::npos);
          } },
         { "SecondPupilThenBack", { Click(kPageRight), Click(kPageRight), Click(kPageLeft) },
+            [](Driver& d) { EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList().front()); } },
+        { "FullStopAndCommaStepToo", { Key(SDL_SCANCODE_PERIOD), Key(SDL_SCANCODE_PERIOD), Key(SDL_SCANCODE_COMMA) },
             [](Driver& d) { EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList().front()); } },
         { "PreviousFromTheClassIsTheLastPupil", { Click(kPageLeft) },
             [](Driver& d) { EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList().back()); } },
