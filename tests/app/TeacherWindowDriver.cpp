@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace pestrol::test {
 
 TeacherWindowDriver::TeacherWindowDriver()
@@ -97,6 +100,33 @@ std::vector<int> TeacherWindowDriver::MarkedInBar() const
         if (spot.marked)
             marked.push_back(spot.code);
     return marked;
+}
+
+Colour TeacherWindowDriver::FootOf(int code) const
+{
+    // SDL numbers its windows from 1 over the process's life; this test's is the last one.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 100000 && (window == nullptr || SDL_GetWindowFromID(id) != nullptr); ++id)
+        if (SDL_Window* found = SDL_GetWindowFromID(id))
+            window = found;
+    SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    const auto spot = std::find_if(m_shown.bar.hotspots.begin(), m_shown.bar.hotspots.end(),
+        [code](const PageHotspot& hotspot) { return hotspot.code == code; });
+    if (surface == nullptr || spot == m_shown.bar.hotspots.end()) {
+        ADD_FAILURE() << "no window or no control " << code;
+        return 0;
+    }
+    const double scale = surface->w / m_shown.bar.width;
+    const int x = static_cast<int>((spot->x + spot->width / 2) * scale);
+    const int y = static_cast<int>((spot->y + spot->height - 1) * scale);
+    SDL_LockSurface(surface);
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch
+            + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+    SDL_UnlockSurface(surface);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return MakeColour(0xFF, r, g, b);
 }
 
 }  // namespace pestrol::test

@@ -33,6 +33,9 @@ public:
     static std::wstring TextOf(const Page& page);
     // The marked hotspots' codes in the bar.
     std::vector<int> MarkedInBar() const;
+    // The colour the window shows on the line at the foot of the bar's control with this code,
+    // where the control in force is underlined.
+    Colour FootOf(int code) const;
 
     // The class as read, and its pupils in class-list order.
     const ClassData& Data() const { return m_data; }

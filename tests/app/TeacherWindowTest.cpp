@@ -154,6 +154,31 @@ TEST_P(TeacherWindowControls, ChangeWhatIsShown)
 INSTANTIATE_TEST_SUITE_P(Cases, TeacherWindowControls, testing::ValuesIn(Cases()),
     [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
 
+// The window underlines the tab of the section in view and the choices in force.
+bool Underlined(Colour colour)
+{
+    return BlueOf(colour) > 0x70 && RedOf(colour) < 0x60;
+}
+
+TEST(TeacherWindow, MarksTheSectionInViewAndTheChoicesInForce)
+{
+    Driver driver;
+    std::vector<bool> before;
+    ASSERT_TRUE(driver.Run({
+        [&] {
+            for (const int code : std::vector<int> { '1', '2', 'a', 'w', kCodeClassList })
+                before.push_back(Underlined(driver.FootOf(code)));
+            driver.Click('2');
+        },
+        [&] { driver.Click('w'); },
+    }));
+    EXPECT_EQ(before, (std::vector<bool> { true, false, true, false, true }));
+    EXPECT_FALSE(Underlined(driver.FootOf('1')));
+    EXPECT_TRUE(Underlined(driver.FootOf('2')));
+    EXPECT_FALSE(Underlined(driver.FootOf('a')));
+    EXPECT_TRUE(Underlined(driver.FootOf('w')));
+}
+
 // The first picture has the bar with the whole class in class-list order over all the reports.
 TEST(TeacherWindow, StartsWithTheWholeClassInClassListOrder)
 {
