@@ -36,12 +36,14 @@ public:
     static double Width(const std::wstring& key, const std::wstring& label, double least = 0)
     {
         const double keyWidth = key.empty() ? 0 : MeasureText(key, kKeyPoints, false).width + 4;
-        return std::max(least, 2 * kPadding + keyWidth + MeasureText(label, kLabelPoints, true).width);
+        return std::max(
+            least, 2 * kPadding + keyWidth + MeasureText(label, kLabelPoints, true).width);
     }
 
     // A framed control that gives `code` when clicked; given `least`, at least that wide with
     // its label in the middle.
-    void Control(const std::wstring& key, const std::wstring& label, int code, bool marked = false, double least = 0)
+    void Control(const std::wstring& key, const std::wstring& label, int code, bool marked = false,
+        double least = 0)
     {
         const double width = Width(key, label, least);
         m_page.items.push_back(PageBox { m_x, m_y, width, kRowHeight, kWhite, kMidGrey, 0.5 });
@@ -52,8 +54,9 @@ public:
                 PageText::Align::Left, true, kDarkGrey });
             x += keyWidth + 4;
         }
-        m_page.items.push_back(PageText { x, m_y + 3.5, m_x + width - kPadding - x, label, kLabelPoints, marked,
-            least > 0 ? PageText::Align::Centre : PageText::Align::Left, true, kOpaqueBlack });
+        m_page.items.push_back(
+            PageText { x, m_y + 3.5, m_x + width - kPadding - x, label, kLabelPoints, marked,
+                least > 0 ? PageText::Align::Centre : PageText::Align::Left, true, kOpaqueBlack });
         m_page.hotspots.push_back(PageHotspot { m_x, m_y, width, kRowHeight, code, marked });
         m_x += width + 3;
     }
@@ -73,7 +76,7 @@ private:
     double m_y;
 };
 
-}  // namespace
+} // namespace
 
 Page ControlBar(const BarState& state)
 {
@@ -93,14 +96,15 @@ Page ControlBar(const BarState& state)
     // What became of the last job, on two lines where one is too short for a long name.
     if (!state.status.empty()) {
         const double width = printX - sections.X() - 12;
-        const double height = std::min(MeasureText(state.status, 8, true, width).height, kRowHeight);
-        bar.items.push_back(PageText { sections.X() + 6, 4 + (kRowHeight - height) / 2, width, state.status, 8,
-            true, PageText::Align::Right, false, kOpaqueBlack });
+        const double height
+            = std::min(MeasureText(state.status, 8, true, width).height, kRowHeight);
+        bar.items.push_back(PageText { sections.X() + 6, 4 + (kRowHeight - height) / 2, width,
+            state.status, 8, true, PageText::Align::Right, false, kOpaqueBlack });
     }
     sections.MoveTo(printX);
     sections.Control(L"P", print, 'p');
-    bar.items.push_back(PageText { right - quitWidth, 4 + 5.5, quitWidth + 1, quit, kKeyPoints, false,
-        PageText::Align::Left, true, kDarkGrey });
+    bar.items.push_back(PageText { right - quitWidth, 4 + 5.5, quitWidth + 1, quit, kKeyPoints,
+        false, PageText::Align::Left, true, kDarkGrey });
 
     ControlRow choices(bar, left, 4 + kRowHeight + 6);
     choices.Caption(L"Период:");
@@ -116,7 +120,8 @@ Page ControlBar(const BarState& state)
     choices.Skip(10);
     choices.Caption(L"Порядок (R):");
     choices.Control(L"", L"По алфавиту", kCodeClassList, state.order == PupilOrder::ClassList);
-    choices.Control(L"", L"Сначала кому трудно", kCodeNeedsHelp, state.order == PupilOrder::NeedsHelp);
+    choices.Control(
+        L"", L"Сначала кому трудно", kCodeNeedsHelp, state.order == PupilOrder::NeedsHelp);
     return bar;
 }
 
@@ -128,15 +133,16 @@ Page PrinterDialog(const PrinterChoice& choice)
     const std::wstring problem = choice.names.empty()
         ? L"Принтеров нет: ни один принтер не подключён или служба печати CUPS не отвечает."
         : choice.problem;
-    const double problemHeight = problem.empty() ? 0 : MeasureText(problem, 9, true, inner).height + 8;
+    const double problemHeight
+        = problem.empty() ? 0 : MeasureText(problem, 9, true, inner).height + 8;
     Page dialog { kWidth, 0, {}, {} };
     double y = 14;
-    dialog.items.push_back(PageText { 16, y, inner, L"Печать итогов класса", 13, true, PageText::Align::Left, true,
-        kOpaqueBlack });
+    dialog.items.push_back(PageText { 16, y, inner, L"Печать итогов класса", 13, true,
+        PageText::Align::Left, true, kOpaqueBlack });
     y += 26;
     if (!choice.names.empty()) {
-        dialog.items.push_back(PageText { 16, y, inner, L"Принтер (↑ ↓):", 9, false, PageText::Align::Left, true,
-            kDarkGrey });
+        dialog.items.push_back(PageText {
+            16, y, inner, L"Принтер (↑ ↓):", 9, false, PageText::Align::Left, true, kDarkGrey });
         y += 16;
     }
     // The list scrolls with the chosen printer when there are more than it shows.
@@ -146,16 +152,16 @@ Page PrinterDialog(const PrinterChoice& choice)
         if (choice.defaultPrinter == i)
             name += L" (по умолчанию)";
         dialog.items.push_back(PageBox { 16, y, inner, kRowHeight, kWhite, kLightGrey, 0.5 });
-        dialog.items.push_back(PageText { 24, y + 3.5, inner - 16, name, kLabelPoints, i == choice.chosen,
-            PageText::Align::Left, true, kOpaqueBlack });
+        dialog.items.push_back(PageText { 24, y + 3.5, inner - 16, name, kLabelPoints,
+            i == choice.chosen, PageText::Align::Left, true, kOpaqueBlack });
         dialog.hotspots.push_back(PageHotspot { 16, y, inner, kRowHeight,
             kFirstPrinterCode + static_cast<int>(i), i == choice.chosen });
         y += kRowHeight + 2;
     }
     if (!problem.empty()) {
         y += 4;
-        dialog.items.push_back(PageText { 16, y, inner, problem, 9, true, PageText::Align::Left, false,
-            0xFFB00000 });
+        dialog.items.push_back(
+            PageText { 16, y, inner, problem, 9, true, PageText::Align::Left, false, 0xFFB00000 });
         y += problemHeight;
     }
     y += 10;
@@ -164,13 +170,15 @@ Page PrinterDialog(const PrinterChoice& choice)
         buttons.MoveTo(kWidth - 16 - ControlRow::Width(L"Esc", L"Закрыть"));
         buttons.Control(L"Esc", L"Закрыть", kPageEscape);
     } else {
-        buttons.MoveTo(kWidth - 16 - ControlRow::Width(L"Enter", L"Печать") - 3 - ControlRow::Width(L"Esc", L"Отмена"));
+        buttons.MoveTo(kWidth - 16 - ControlRow::Width(L"Enter", L"Печать") - 3
+            - ControlRow::Width(L"Esc", L"Отмена"));
         buttons.Control(L"Enter", L"Печать", kPageEnter);
         buttons.Control(L"Esc", L"Отмена", kPageEscape);
     }
     dialog.height = y + kRowHeight + 14;
-    dialog.items.insert(dialog.items.begin(), PageBox { 0, 0, kWidth, dialog.height, kWhite, kDarkGrey, 1 });
+    dialog.items.insert(
+        dialog.items.begin(), PageBox { 0, 0, kWidth, dialog.height, kWhite, kDarkGrey, 1 });
     return dialog;
 }
 
-}  // namespace pestrol
+} // namespace pestrol

@@ -19,7 +19,7 @@ namespace pestrol {
 enum TeacherCode : int {
     kCodeClassList = kPageOwnCodes,
     kCodeNeedsHelp,
-    kFirstPrinterCode = kPageOwnCodes + 0x100,  // plus the printer's place in the dialog's list
+    kFirstPrinterCode = kPageOwnCodes + 0x100, // plus the printer's place in the dialog's list
 };
 
 // The periods the bar offers; Given is that of the command line, none of those.
@@ -27,9 +27,9 @@ enum class Period { Given, Today, Week, Month, All };
 
 // The choices in force and what became of the last print job.
 struct BarState {
-    std::vector<std::wstring> sections;  // the tabs, the digits 1 … 9 their keys
+    std::vector<std::wstring> sections; // the tabs, the digits 1 … 9 their keys
     Period period = Period::All;
-    std::optional<std::wstring> pupil;  // none: the whole class
+    std::optional<std::wstring> pupil; // none: the whole class
     PupilOrder order = PupilOrder::ClassList;
     std::wstring status;
 };
@@ -49,4 +49,4 @@ struct PrinterChoice {
 // «Закрыть».
 Page PrinterDialog(const PrinterChoice& choice);
 
-}  // namespace pestrol
+} // namespace pestrol

@@ -52,7 +52,7 @@ private:
     Period m_period;
     PupilOrder m_order;
     std::ostream& m_err;
-    PageSet m_pages;  // laid out for the choices in force, as printed
+    PageSet m_pages; // laid out for the choices in force, as printed
     std::wstring m_status;
     std::optional<PrinterChoice> m_dialog;
 };
@@ -60,4 +60,4 @@ private:
 // Runs until the window is closed; the exit code, with the reason on `err`.
 int RunTeacherWindow(const CommandLine& line, std::ostream& err);
 
-}  // namespace pestrol
+} // namespace pestrol

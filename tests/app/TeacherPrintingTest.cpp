@@ -96,7 +96,8 @@ TEST_F(CupsPrintingTeacherWindow, PrintsThePagesOnTheQueueChosenInTheDialog)
     ASSERT_TRUE(std::regex_search(info, count, std::regex("Pages: +([0-9]+)"))) << info;
     EXPECT_EQ(count[1].str(), std::to_string(pages));
     const std::string text = CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' - 2>/dev/null");
-    for (const char* page : { "Урок", "Трудные свойства", "Ученики и свойства", "Успехи", "Ошибки в данных" })
+    for (const char* page :
+        { "Урок", "Трудные свойства", "Ученики и свойства", "Успехи", "Ошибки в данных" })
         EXPECT_NE(text.find(page), std::string::npos) << page;
     for (const char* bar : { "Печать…", "Период:", "Сначала кому трудно", "Esc — закрыть" })
         EXPECT_EQ(text.find(bar), std::string::npos) << bar;
@@ -133,7 +134,8 @@ TEST_F(CupsPrintingTeacherWindow, ARefusedJobIsSaidInTheDialog)
     EXPECT_NE(errors.find("Closed"), std::string::npos) << errors;
     EXPECT_EQ(afterChoosing.find(L"не принял"), std::wstring::npos) << ToUtf8(afterChoosing);
     EXPECT_FALSE(dialogLeft);
-    const std::string queue = ToUtf8(printers.names[static_cast<std::size_t>(CodeOf(L"Closed") - kFirstPrinterCode - 1)]);
+    const std::string queue = ToUtf8(
+        printers.names[static_cast<std::size_t>(CodeOf(L"Closed") - kFirstPrinterCode - 1)]);
     EXPECT_TRUE(test::WaitForQueue(servers->Socket("printers"), queue));
     EXPECT_TRUE(std::filesystem::exists(servers->Output("printers", queue))) << queue;
 }
@@ -160,5 +162,5 @@ TEST_F(CupsPrintingTeacherWindow, WithoutPrintersTheDialogSaysSoAndCloses)
     EXPECT_TRUE(closed);
 }
 
-}  // namespace
-}  // namespace pestrol
+} // namespace
+} // namespace pestrol

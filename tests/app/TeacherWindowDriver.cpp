@@ -106,7 +106,8 @@ Colour TeacherWindowDriver::FootOf(int code) const
 {
     // SDL numbers its windows from 1 over the process's life; this test's is the last one.
     SDL_Window* window = nullptr;
-    for (Uint32 id = 1; id < 100000 && (window == nullptr || SDL_GetWindowFromID(id) != nullptr); ++id)
+    for (Uint32 id = 1; id < 100000 && (window == nullptr || SDL_GetWindowFromID(id) != nullptr);
+         ++id)
         if (SDL_Window* found = SDL_GetWindowFromID(id))
             window = found;
     SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
@@ -121,12 +122,14 @@ Colour TeacherWindowDriver::FootOf(int code) const
     const int y = static_cast<int>((spot->y + spot->height - 1) * scale);
     SDL_LockSurface(surface);
     Uint32 pixel = 0;
-    std::memcpy(&pixel, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch
-            + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+    std::memcpy(&pixel,
+        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch
+            + x * surface->format->BytesPerPixel,
+        surface->format->BytesPerPixel);
     SDL_UnlockSurface(surface);
     Uint8 r = 0, g = 0, b = 0;
     SDL_GetRGB(pixel, surface->format, &r, &g, &b);
     return MakeColour(0xFF, r, g, b);
 }
 
-}  // namespace pestrol::test
+} // namespace pestrol::test

@@ -54,4 +54,4 @@ private:
     PageSet m_shown;
 };
 
-}  // namespace pestrol::test
+} // namespace pestrol::test

@@ -24,7 +24,8 @@ std::vector<std::wstring> LessonNames(const Driver& driver)
     std::vector<std::wstring> names;
     for (const PageHotspot& spot : driver.Shown().pages.front().hotspots)
         if (spot.code >= kFirstPupilCode)
-            names.push_back(driver.ClassList()[static_cast<std::size_t>(spot.code - kFirstPupilCode)]);
+            names.push_back(
+                driver.ClassList()[static_cast<std::size_t>(spot.code - kFirstPupilCode)]);
     return names;
 }
 
@@ -60,7 +61,8 @@ std::function<void(Driver&)> Key(SDL_Scancode key)
     return [key](Driver& driver) { driver.Key(key); };
 }
 
-void ExpectPeriod(Driver& driver, std::optional<CivilDate> from, std::optional<CivilDate> to, int marked)
+void ExpectPeriod(
+    Driver& driver, std::optional<CivilDate> from, std::optional<CivilDate> to, int marked)
 {
     EXPECT_EQ(driver.Overview().Filter().from, from);
     EXPECT_EQ(driver.Overview().Filter().to, to);
@@ -86,57 +88,71 @@ std::vector<ControlCase> Cases()
             [](Driver& d) { EXPECT_EQ(d.Window().SectionInView(), 0u); } },
         { "KeyOfTheFourthSection", { Key(SDL_SCANCODE_4) },
             [](Driver& d) { EXPECT_EQ(d.Window().SectionInView(), 3u); } },
-        { "PeriodToday", { Click('d') }, [today](Driver& d) { ExpectPeriod(d, today, today, 'd'); } },
-        { "PeriodWeek", { Click('w') }, [today](Driver& d) {
-             ExpectPeriod(d, Monday(), today, 'w');
-             EXPECT_NE(Driver::TextOf(d.Shown().pages.front()).find(L"с " + Monday().Text() + L" по "),
-                 std::wstring::npos);
-         } },
+        { "PeriodToday", { Click('d') },
+            [today](Driver& d) { ExpectPeriod(d, today, today, 'd'); } },
+        { "PeriodWeek", { Click('w') },
+            [today](Driver& d) {
+                ExpectPeriod(d, Monday(), today, 'w');
+                EXPECT_NE(
+                    Driver::TextOf(d.Shown().pages.front()).find(L"с " + Monday().Text() + L" по "),
+                    std::wstring::npos);
+            } },
         { "PeriodMonth", { Click('m') },
-            [today](Driver& d) { ExpectPeriod(d, CivilDate { today.year, today.month, 1 }, today, 'm'); } },
-        { "PeriodAllAfterAWeek", { Click('w'), [](Driver& d) {
-              EXPECT_EQ(d.Overview().Filter().from, Monday());
-              d.Click('a');
-          } },
+            [today](Driver& d) {
+                ExpectPeriod(d, CivilDate { today.year, today.month, 1 }, today, 'm');
+            } },
+        { "PeriodAllAfterAWeek",
+            { Click('w'),
+                [](Driver& d) {
+                    EXPECT_EQ(d.Overview().Filter().from, Monday());
+                    d.Click('a');
+                } },
             [](Driver& d) { ExpectPeriod(d, std::nullopt, std::nullopt, 'a'); } },
-        { "PeriodKeyW", { Key(SDL_SCANCODE_W) }, [today](Driver& d) { ExpectPeriod(d, Monday(), today, 'w'); } },
-        { "NextPupil", { Click(kPageRight) }, [](Driver& d) {
-             EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList().front());
-             EXPECT_EQ(LessonNames(d), std::vector<std::wstring> { d.ClassList().front() });
-             EXPECT_NE(Driver::TextOf(d.Shown().bar).find(d.ClassList().front()), std::wstring::npos);
-         } },
+        { "PeriodKeyW", { Key(SDL_SCANCODE_W) },
+            [today](Driver& d) { ExpectPeriod(d, Monday(), today, 'w'); } },
+        { "NextPupil", { Click(kPageRight) },
+            [](Driver& d) {
+                EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList().front());
+                EXPECT_EQ(LessonNames(d), std::vector<std::wstring> { d.ClassList().front() });
+                EXPECT_NE(
+                    Driver::TextOf(d.Shown().bar).find(d.ClassList().front()), std::wstring::npos);
+            } },
         { "SecondPupilThenBack", { Click(kPageRight), Click(kPageRight), Click(kPageLeft) },
             [](Driver& d) { EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList().front()); } },
-        { "FullStopAndCommaStepToo", { Key(SDL_SCANCODE_PERIOD), Key(SDL_SCANCODE_PERIOD), Key(SDL_SCANCODE_COMMA) },
+        { "FullStopAndCommaStepToo",
+            { Key(SDL_SCANCODE_PERIOD), Key(SDL_SCANCODE_PERIOD), Key(SDL_SCANCODE_COMMA) },
             [](Driver& d) { EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList().front()); } },
         { "PreviousFromTheClassIsTheLastPupil", { Click(kPageLeft) },
             [](Driver& d) { EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList().back()); } },
-        { "PastTheLastPupilIsTheWholeClass", { Key(SDL_SCANCODE_LEFT), Key(SDL_SCANCODE_RIGHT) }, [](Driver& d) {
-             EXPECT_EQ(d.Overview().Filter().pupil, std::nullopt);
-             EXPECT_NE(Driver::TextOf(d.Shown().bar).find(L"Весь класс"), std::wstring::npos);
-         } },
+        { "PastTheLastPupilIsTheWholeClass", { Key(SDL_SCANCODE_LEFT), Key(SDL_SCANCODE_RIGHT) },
+            [](Driver& d) {
+                EXPECT_EQ(d.Overview().Filter().pupil, std::nullopt);
+                EXPECT_NE(Driver::TextOf(d.Shown().bar).find(L"Весь класс"), std::wstring::npos);
+            } },
         { "PupilsNameOnTheLessonPage", { Click(kFirstPupilCode + 2) },
             [](Driver& d) { EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList()[2]); } },
         { "PupilsNameOnTheGrid", { Click('3'), Click(kFirstPupilCode + 3) },
             [](Driver& d) { EXPECT_EQ(d.Overview().Filter().pupil, d.ClassList()[3]); } },
-        { "RankedOrder", { Click(kCodeNeedsHelp) }, [](Driver& d) {
-             EXPECT_EQ(d.Overview().Order(), PupilOrder::NeedsHelp);
-             ASSERT_NE(LessonRanked(d), d.ClassList());
-             EXPECT_EQ(LessonNames(d), LessonRanked(d));
-             EXPECT_TRUE(Has(d.MarkedInBar(), kCodeNeedsHelp));
-             EXPECT_FALSE(Has(d.MarkedInBar(), kCodeClassList));
-         } },
-        { "RankedAndBack", { Click(kCodeNeedsHelp), Click(kCodeClassList) }, [](Driver& d) {
-             EXPECT_EQ(d.Overview().Order(), PupilOrder::ClassList);
-             EXPECT_EQ(LessonNames(d), d.ClassList());
-             EXPECT_TRUE(Has(d.MarkedInBar(), kCodeClassList));
-         } },
+        { "RankedOrder", { Click(kCodeNeedsHelp) },
+            [](Driver& d) {
+                EXPECT_EQ(d.Overview().Order(), PupilOrder::NeedsHelp);
+                ASSERT_NE(LessonRanked(d), d.ClassList());
+                EXPECT_EQ(LessonNames(d), LessonRanked(d));
+                EXPECT_TRUE(Has(d.MarkedInBar(), kCodeNeedsHelp));
+                EXPECT_FALSE(Has(d.MarkedInBar(), kCodeClassList));
+            } },
+        { "RankedAndBack", { Click(kCodeNeedsHelp), Click(kCodeClassList) },
+            [](Driver& d) {
+                EXPECT_EQ(d.Overview().Order(), PupilOrder::ClassList);
+                EXPECT_EQ(LessonNames(d), d.ClassList());
+                EXPECT_TRUE(Has(d.MarkedInBar(), kCodeClassList));
+            } },
         { "RankKeyToggles", { Key(SDL_SCANCODE_R) },
             [](Driver& d) { EXPECT_EQ(LessonNames(d), LessonRanked(d)); } },
     };
 }
 
-class TeacherWindowControls : public testing::TestWithParam<ControlCase> {};
+class TeacherWindowControls : public testing::TestWithParam<ControlCase> { };
 
 // Each control clicked (or its key pressed) in the real window changes what it shows.
 TEST_P(TeacherWindowControls, ChangeWhatIsShown)
@@ -228,5 +244,5 @@ TEST(TeacherWindow, DialogIsModal)
     EXPECT_TRUE(driver.Shown().dialog.has_value());
 }
 
-}  // namespace
-}  // namespace pestrol
+} // namespace
+} // namespace pestrol
