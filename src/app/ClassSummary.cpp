@@ -98,7 +98,8 @@ int WriteSummary(const CommandLine& line, std::ostream& err)
     reader.Refresh(today);
     const ClassData& data = reader.Data();
     const OverviewFilter filter = FilterOf(line);
-    const OverviewRequest request { kOverviewTitle, filter, LessonDay(data.attempts, filter, today) };
+    const OverviewRequest request { kOverviewTitle, filter, LessonDay(data.attempts, filter, today),
+        line.rank ? PupilOrder::NeedsHelp : PupilOrder::ClassList };
     if (!WritePdfOutput(OverviewPages(data, request).pages, line.summaryPdf, err))
         return 1;
     if (line.csv.empty())

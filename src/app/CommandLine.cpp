@@ -7,7 +7,7 @@
 namespace pestrol {
 namespace {
 
-constexpr std::string_view kUsage = "usage: pestrol [--window | --teacher [REPORT...] | --summary OUT.pdf "
+constexpr std::string_view kUsage = "usage: pestrol [--window | --teacher [--rank] [REPORT...] | --summary OUT.pdf "
                                     "[OPTION...] [REPORT...] | --help | --version]\n";
 
 constexpr std::string_view kHelp =
@@ -17,13 +17,17 @@ constexpr std::string_view kHelp =
     "  --window    an 800 x 600 window instead of the full screen\n"
     "  --teacher   the class overview in a window: today's lesson as it goes, the attributes\n"
     "              the class needs longest for, each pupil per attribute, progress, and what\n"
-    "              could not be read; it refreshes itself and never writes anything\n"
+    "              could not be read; it refreshes itself and never writes anything. Its bar\n"
+    "              (or keys) chooses the section (1-5), the period (D today, W week, M month,\n"
+    "              A all), the pupil (Left/Right), the order (R) and prints (P); Esc closes\n"
     "  --summary OUT.pdf\n"
     "              the same pages as a PDF file (A4 landscape), without a display\n"
     "  --csv OUT.csv   with --summary: the attempts as CSV, and OUT.attributes.csv the\n"
     "              attribute times (UTF-8, semicolons)\n"
     "  --from DATE, --to DATE   the period (YYYY-MM-DD or DD.MM.YYYY, both days included)\n"
     "  --pupil NAME    one pupil only\n"
+    "  --rank      the pupils who need help first (the longest median time of a solved\n"
+    "              attempt first) instead of the class list's order\n"
     "  REPORT      the reports to read as one class (by default the shared report)\n"
     "  -h, --help  this text\n"
     "  --version   the program's version\n"
@@ -63,6 +67,10 @@ public:
         }
         if (arg == "--teacher")
             return Overview(CommandLine::Action::Teacher);
+        if (arg == "--rank") {
+            m_line.rank = true;
+            return true;
+        }
         std::string* value = ValueOf(arg);
         if (value != nullptr) {
             if (!TakeValue(argc, argv, i, *value))
@@ -89,8 +97,8 @@ public:
     {
         const bool overview = m_overview != CommandLine::Action::Run;
         if (!overview && (!m_line.reports.empty() || !m_line.csv.empty() || !m_line.from.empty()
-                             || !m_line.to.empty() || m_line.pupil))
-            Fail(m_line.reports.empty() ? "--csv, --from, --to and --pupil go with --summary or --teacher"
+                             || !m_line.to.empty() || m_line.pupil || m_line.rank))
+            Fail(m_line.reports.empty() ? "--csv, --from, --to, --pupil and --rank go with --summary or --teacher"
                                         : "unknown option '" + m_line.reports.front() + "'");
         else if (m_overview == CommandLine::Action::Teacher && !m_line.csv.empty())
             Fail("--csv goes with --summary");

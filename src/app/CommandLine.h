@@ -25,6 +25,7 @@ struct CommandLine {
     std::string from;
     std::string to;
     std::optional<std::string> pupil;
+    bool rank = false;  // the pupils who need help first, not in class-list order
     std::vector<std::string> reports;
 
     // Reads the options in order; --help and --version answer at once, as with getopt.

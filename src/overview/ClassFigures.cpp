@@ -129,6 +129,28 @@ std::vector<std::wstring> PupilsOf(const std::vector<ClassAttempt>& attempts)
     return pupils;
 }
 
+std::vector<std::wstring> OrderedPupils(const std::vector<ClassAttempt>& attempts, PupilOrder order)
+{
+    std::vector<std::wstring> pupils = PupilsOf(attempts);
+    if (order == PupilOrder::ClassList)
+        return pupils;
+    std::map<std::wstring, std::vector<double>> totals;
+    for (const ClassAttempt& attempt : attempts)
+        if (attempt.solved && attempt.totalSeconds)
+            totals[attempt.pupil].push_back(static_cast<double>(*attempt.totalSeconds));
+    std::map<std::wstring, Spread> spreads;
+    for (auto& [pupil, seconds] : totals)
+        spreads[pupil] = SpreadOf(std::move(seconds));
+    std::stable_sort(pupils.begin(), pupils.end(), [&](const std::wstring& a, const std::wstring& b) {
+        const auto sa = spreads.find(a);
+        const auto sb = spreads.find(b);
+        if ((sa == spreads.end()) != (sb == spreads.end()))
+            return sb == spreads.end();
+        return sa != spreads.end() && sa->second.median > sb->second.median;
+    });
+    return pupils;
+}
+
 std::vector<AttributeFigure> HardAttributes(const std::vector<ClassAttempt>& attempts)
 {
     std::vector<AttributeFigure> figures;
@@ -138,10 +160,10 @@ std::vector<AttributeFigure> HardAttributes(const std::vector<ClassAttempt>& att
     return figures;
 }
 
-PupilGrid PupilAttributeGrid(const std::vector<ClassAttempt>& attempts)
+PupilGrid PupilAttributeGrid(const std::vector<ClassAttempt>& attempts, PupilOrder order)
 {
     PupilGrid grid;
-    grid.pupils = PupilsOf(attempts);
+    grid.pupils = OrderedPupils(attempts, order);
     WorkedTimes whole;
     for (const std::wstring& pupil : grid.pupils) {
         WorkedTimes own;
@@ -156,10 +178,10 @@ PupilGrid PupilAttributeGrid(const std::vector<ClassAttempt>& attempts)
     return grid;
 }
 
-std::vector<PupilProgress> Progress(const std::vector<ClassAttempt>& attempts)
+std::vector<PupilProgress> Progress(const std::vector<ClassAttempt>& attempts, PupilOrder order)
 {
     std::vector<PupilProgress> progress;
-    for (const std::wstring& pupil : PupilsOf(attempts)) {
+    for (const std::wstring& pupil : OrderedPupils(attempts, order)) {
         PupilProgress own { pupil, {}, std::nullopt };
         for (const ClassAttempt& attempt : attempts)
             if (attempt.pupil == pupil && attempt.solved && attempt.totalSeconds)
@@ -171,17 +193,19 @@ std::vector<PupilProgress> Progress(const std::vector<ClassAttempt>& attempts)
     return progress;
 }
 
-std::vector<LessonRow> Lesson(const std::vector<ClassAttempt>& attempts, const CivilDate& day)
+std::vector<LessonRow> Lesson(const std::vector<ClassAttempt>& attempts, const CivilDate& day, PupilOrder order)
 {
+    std::vector<ClassAttempt> ofDay;
+    std::copy_if(attempts.begin(), attempts.end(), std::back_inserter(ofDay),
+        [&day](const ClassAttempt& attempt) { return SameDay(attempt, day); });
     std::vector<LessonRow> lesson;
-    for (const std::wstring& pupil : PupilsOf(attempts)) {
+    for (const std::wstring& pupil : OrderedPupils(ofDay, order)) {
         LessonRow row;
         row.pupil = pupil;
-        for (const ClassAttempt& attempt : attempts)
-            if (attempt.pupil == pupil && SameDay(attempt, day))
+        for (const ClassAttempt& attempt : ofDay)
+            if (attempt.pupil == pupil)
                 AddToLesson(row, attempt);
-        if (row.started > 0)
-            lesson.push_back(std::move(row));
+        lesson.push_back(std::move(row));
     }
     return lesson;
 }

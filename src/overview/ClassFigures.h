@@ -33,6 +33,13 @@ struct OverviewFilter {
 // The pupils' names in the order a class list has them (case aside, ё beside е).
 std::vector<std::wstring> PupilsOf(const std::vector<ClassAttempt>& attempts);
 
+// How the pages that list pupils order them: as the class list, or those who need help first.
+enum class PupilOrder { ClassList, NeedsHelp };
+
+// The pupils of the attempts in that order. Who needs help: the longest median total time
+// of a solved attempt first; pupils without a solved attempt last; ties as in the class list.
+std::vector<std::wstring> OrderedPupils(const std::vector<ClassAttempt>& attempts, PupilOrder order);
+
 struct AttributeFigure {
     int attribute = 0;  // index in attribute order
     Spread worked;  // milliseconds, over the solved attempts' times of kWorkedMs and more
@@ -50,7 +57,7 @@ struct PupilGrid {
     std::vector<std::array<Spread, kAttributeCount>> cells;  // one row per pupil
     std::array<Spread, kAttributeCount> whole;
 };
-PupilGrid PupilAttributeGrid(const std::vector<ClassAttempt>& attempts);
+PupilGrid PupilAttributeGrid(const std::vector<ClassAttempt>& attempts, PupilOrder order = PupilOrder::ClassList);
 
 // One solved attempt with its total time, in the order of the pupil's rows.
 struct ProgressPoint {
@@ -63,7 +70,8 @@ struct PupilProgress {
     // Last minus first, in seconds: negative when the pupil got faster; none below two points.
     std::optional<double> change;
 };
-std::vector<PupilProgress> Progress(const std::vector<ClassAttempt>& attempts);
+std::vector<PupilProgress> Progress(const std::vector<ClassAttempt>& attempts,
+    PupilOrder order = PupilOrder::ClassList);
 
 // One pupil's work on one day.
 struct LessonRow {
@@ -74,6 +82,8 @@ struct LessonRow {
     std::int64_t instructionCalls = 0;
     bool workingNow = false;  // an attempt of a run still writing
 };
-std::vector<LessonRow> Lesson(const std::vector<ClassAttempt>& attempts, const CivilDate& day);
+// Ordered by the day's attempts alone.
+std::vector<LessonRow> Lesson(const std::vector<ClassAttempt>& attempts, const CivilDate& day,
+    PupilOrder order = PupilOrder::ClassList);
 
 }  // namespace pestrol

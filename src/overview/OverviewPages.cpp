@@ -56,11 +56,41 @@ void TableRow(PageBuilder& pages, const std::vector<Column>& columns, double hei
         Headings(pages, columns);
 }
 
-void LessonSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts, const CivilDate& day)
+// What the pages that list pupils share: the class list their names' hotspots count in,
+// and the order the pupils come in.
+struct PupilListing {
+    std::vector<std::wstring> classList;
+    PupilOrder order;
+
+    // A pupil's name the window's user may click to see the pupil alone.
+    void Name(PageBuilder& pages, double x, double y, double width, const std::wstring& name, double points,
+        bool bold = false) const
+    {
+        pages.Text(x, y, width, name, points, bold);
+        const auto found = std::find(classList.begin(), classList.end(), name);
+        if (found == classList.end())
+            return;
+        const double shown = std::min(width, MeasureText(name, points, bold).width);
+        pages.Add(PageHotspot { x, y - 2, shown, points * 1.4 + 2,
+            kFirstPupilCode + static_cast<int>(found - classList.begin()), false });
+    }
+
+    // Says the order when it is not the class list's.
+    void Note(PageBuilder& pages, const wchar_t* over) const
+    {
+        if (order == PupilOrder::NeedsHelp)
+            pages.Paragraph(std::wstring(L"Сначала те, кому трудно: по медиане общего времени решённой попытки ")
+                + over + L", самые долгие выше; ученики без решённых попыток — в конце.");
+    }
+};
+
+void LessonSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts, const CivilDate& day,
+    const PupilListing& listing)
 {
     pages.StartSection(L"Урок " + day.Text());
     pages.Paragraph(L"Попытки, начатые в этот день. «Работает сейчас»: программа ученика открыта и "
                     L"попытка ещё не закончена; строки появляются, пока идёт урок.");
+    listing.Note(pages, L"в этот день");
     pages.Advance(8);
     const std::vector<Column> columns = {
         { kMargin, 190, L"Ученик" }, { kMargin + 195, 55, L"Начато", Align::Right },
@@ -68,7 +98,7 @@ void LessonSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts
         { kMargin + 580, 70, L"Вызовы F1", Align::Right }, { kMargin + 660, 110, L"Сейчас" },
     };
     Headings(pages, columns);
-    const std::vector<LessonRow> lesson = Lesson(attempts, day);
+    const std::vector<LessonRow> lesson = Lesson(attempts, day, listing.order);
     if (lesson.empty())
         pages.Text(kMargin, pages.Y(), kContentWidth, L"В этот день попыток нет.", 9);
     for (const LessonRow& row : lesson) {
@@ -77,7 +107,7 @@ void LessonSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts
         for (std::int64_t seconds : row.totals)
             totals += (totals.empty() ? L"" : L", ") + MinutesText(static_cast<double>(seconds));
         const double y = pages.Y();
-        pages.Text(columns[0].x, y, columns[0].width, row.pupil);
+        listing.Name(pages, columns[0].x, y, columns[0].width, row.pupil, 9);
         pages.Text(columns[1].x, y, columns[1].width, std::to_wstring(row.started), 9, false, Align::Right);
         pages.Text(columns[2].x, y, columns[2].width, std::to_wstring(row.solved), 9, false, Align::Right);
         pages.Text(columns[3].x, y, columns[3].width, totals.empty() ? L"—" : totals);
@@ -177,14 +207,15 @@ void GridCell(PageBuilder& pages, double x, double y, double width, const Spread
     pages.Text(x, y + 3.5, width, own.count == 0 ? L"·" : SecondsText(own.median), 7.5, false, Align::Centre, text);
 }
 
-void GridSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts)
+void GridSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts, const PupilListing& listing)
 {
     pages.StartSection(L"Ученики и свойства");
     pages.Paragraph(L"В клетке — медиана времени ученика на свойство, в секундах (те же правила, что "
                     L"на странице «Трудные свойства»). Тёмная клетка: в полтора раза дольше класса и "
                     L"больше, серая: на 15 % дольше и больше. Точка — нет времён.");
+    listing.Note(pages, L"за период");
     pages.Advance(6);
-    const PupilGrid grid = PupilAttributeGrid(attempts);
+    const PupilGrid grid = PupilAttributeGrid(attempts, listing.order);
     const double nameWidth = 128;
     const double cell = (kContentWidth - nameWidth) / kAttributeCount;
     auto headings = [&] {
@@ -200,7 +231,10 @@ void GridSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts)
             headings();
         const bool whole = p == grid.pupils.size();
         const double y = pages.Y();
-        pages.Text(kMargin, y + 3.5, nameWidth - 4, whole ? L"Весь класс" : grid.pupils[p], 8.5, whole);
+        if (whole)
+            pages.Text(kMargin, y + 3.5, nameWidth - 4, L"Весь класс", 8.5, true);
+        else
+            listing.Name(pages, kMargin, y + 3.5, nameWidth - 4, grid.pupils[p], 8.5);
         for (int i = 0; i < kAttributeCount; ++i)
             GridCell(pages, kMargin + nameWidth + i * cell, y, cell, whole ? grid.whole[i] : grid.cells[p][i],
                 grid.whole[i]);
@@ -208,11 +242,11 @@ void GridSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts)
     }
 }
 
-void ProgressChart(PageBuilder& pages, const PupilProgress& pupil, double x, double y, double w, double h,
-    double most)
+void ProgressChart(PageBuilder& pages, const PupilListing& listing, const PupilProgress& pupil, double x,
+    double y, double w, double h, double most)
 {
     pages.Add(PageBox { x, y, w - 8, h - 8, 0, kLightGrey, 0.5 });
-    pages.Text(x + 4, y + 3, w - 16, pupil.pupil, 9, true);
+    listing.Name(pages, x + 4, y + 3, w - 16, pupil.pupil, 9, true);
     std::wstring change = L"решённых попыток: " + std::to_wstring(pupil.points.size());
     if (pupil.change) {
         const double first = pupil.points.front().seconds;
@@ -246,13 +280,14 @@ void ProgressChart(PageBuilder& pages, const PupilProgress& pupil, double x, dou
     }
 }
 
-void ProgressSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts)
+void ProgressSection(PageBuilder& pages, const std::vector<ClassAttempt>& attempts, const PupilListing& listing)
 {
     pages.StartSection(L"Успехи");
     pages.Paragraph(L"Общее время каждой решённой попытки по порядку, у всех учеников в одном масштабе; "
                     L"над графиком — первая и последняя попытки периода и изменение.");
+    listing.Note(pages, L"за период");
     pages.Advance(6);
-    const std::vector<PupilProgress> progress = Progress(attempts);
+    const std::vector<PupilProgress> progress = Progress(attempts, listing.order);
     double most = 60;
     for (const PupilProgress& p : progress)
         for (const ProgressPoint& point : p.points)
@@ -266,7 +301,7 @@ void ProgressSection(PageBuilder& pages, const std::vector<ClassAttempt>& attemp
             pages.Advance(h);
         if (i % kColumns == 0)
             pages.Reserve(h);
-        ProgressChart(pages, progress[i], kMargin + w * static_cast<double>(i % kColumns), pages.Y(), w, h, most);
+        ProgressChart(pages, listing, progress[i], kMargin + w * static_cast<double>(i % kColumns), pages.Y(), w, h, most);
     }
 }
 
@@ -314,14 +349,17 @@ PageSet OverviewPages(const ClassData& data, const OverviewRequest& request)
     const std::vector<ClassAttempt> selected = request.filter.Select(data.attempts);
     OverviewFilter pupilOnly;
     pupilOnly.pupil = request.filter.pupil;
+    const PupilListing listing { PupilsOf(data.attempts), request.order };
     PageBuilder pages(request.heading, PeriodText(request.filter));
-    LessonSection(pages, pupilOnly.Select(data.attempts), request.lessonDay);
+    LessonSection(pages, pupilOnly.Select(data.attempts), request.lessonDay, listing);
     HardAttributesSection(pages, selected);
-    GridSection(pages, selected);
-    ProgressSection(pages, selected);
+    GridSection(pages, selected, listing);
+    ProgressSection(pages, selected, listing);
     ProblemsSection(pages, data.problems);
-    const std::vector<std::size_t> starts = pages.SectionStarts();
-    return { pages.Finish(), starts };
+    PageSet set;
+    set.sectionStarts = pages.SectionStarts();
+    set.pages = pages.Finish();
+    return set;
 }
 
 }  // namespace pestrol

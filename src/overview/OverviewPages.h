@@ -16,7 +16,12 @@ struct OverviewRequest {
     std::wstring heading;  // above every page
     OverviewFilter filter;  // the period and pupil the figure pages cover
     CivilDate lessonDay;  // the lesson page's day
+    PupilOrder order = PupilOrder::ClassList;  // of the lesson, the grid and the progress
 };
+
+// A pupil's name on the lesson, grid and progress pages is a hotspot with this code plus
+// the pupil's place in PupilsOf(all the class's attempts); above the window's key codes.
+constexpr int kFirstPupilCode = 0x10000;
 
 // The sections in page order.
 enum class OverviewSection { Lesson, HardAttributes, Grid, Progress, Problems };

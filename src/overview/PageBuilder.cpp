@@ -36,6 +36,11 @@ void PageBuilder::Add(PageItem item)
     m_pages.back().items.push_back(std::move(item));
 }
 
+void PageBuilder::Add(const PageHotspot& spot)
+{
+    m_pages.back().hotspots.push_back(spot);
+}
+
 void PageBuilder::Text(double x, double y, double width, const std::wstring& text, double points,
     bool bold, PageText::Align align, Colour colour)
 {
@@ -63,7 +68,7 @@ std::vector<Page> PageBuilder::Finish()
 
 void PageBuilder::NewPage()
 {
-    m_pages.push_back(Page { kPageWidth, kPageHeight, {} });
+    m_pages.push_back(Page { kPageWidth, kPageHeight, {}, {} });
     Text(kMargin, kMargin - 8, kContentWidth * 0.5, m_heading, 9, false, PageText::Align::Left, kDarkGrey);
     Text(kMargin, kMargin + 8, kContentWidth * 0.6, m_section, 16, true);
     Text(kMargin + kContentWidth * 0.6, kMargin + 12, kContentWidth * 0.4, m_period, 10, false,

@@ -36,6 +36,8 @@ public:
     void Advance(double height) { m_y += height; }
 
     void Add(PageItem item);
+    // A place on the current page a window's user may click.
+    void Add(const PageHotspot& spot);
     // One line of text; long text is shortened with "…".
     void Text(double x, double y, double width, const std::wstring& text, double points = 9,
         bool bold = false, PageText::Align align = PageText::Align::Left, Colour colour = kOpaqueBlack);

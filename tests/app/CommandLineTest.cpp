@@ -71,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineParse,
         ParseCase{{"--teacher", "--csv", "out.csv"}, Action::Usage, false},
         ParseCase{{"--csv", "out.csv"}, Action::Usage, false},
         ParseCase{{"--pupil", "Иванов"}, Action::Usage, false},
+        ParseCase{{"--summary", "out.pdf", "--rank"}, Action::Summary, false},
+        ParseCase{{"--rank", "--teacher"}, Action::Teacher, false},
+        ParseCase{{"--rank"}, Action::Usage, false},
+        ParseCase{{"--rank=1", "--teacher"}, Action::Usage, false},
         ParseCase{{"a.xls"}, Action::Usage, false}));
 
 TEST(CommandLineParse, OverviewOptionsAreKept)
@@ -82,7 +86,10 @@ TEST(CommandLineParse, OverviewOptionsAreKept)
     EXPECT_EQ(line.csv, "out.csv");
     EXPECT_EQ(line.from, "09.12.2008");
     EXPECT_EQ(line.pupil, "Иванов");
+    EXPECT_FALSE(line.rank);
     EXPECT_EQ(line.reports, (std::vector<std::string> { "a.xls", "b.xls" }));
+    const char* ranked[] = { "pestrol", "--teacher", "a.xls", "--rank" };
+    EXPECT_TRUE(CommandLine::Parse(4, ranked).rank);
 }
 
 TEST(CommandLineAnswer, ABadDateSaysWhatADateIs)
@@ -128,7 +135,7 @@ TEST(CommandLineAnswer, HelpGoesToStdoutAndNamesEveryOption)
     EXPECT_EQ(answer.code, 0);
     EXPECT_EQ(answer.err, "");
     for (const char* option : {"--window", "--help", "--version", "pestrol(6)", "--teacher", "--summary",
-             "--csv", "--from", "--to", "--pupil"})
+             "--csv", "--from", "--to", "--pupil", "--rank"})
         EXPECT_NE(answer.out.find(option), std::string::npos) << option;
 }
 

@@ -49,7 +49,12 @@ answer --summary "$WORK/out.pdf" --csv "$WORK/out.csv" --from 2026-12-01 "$repor
 pdftotext "$WORK/out.pdf" "$WORK/out.txt"
 grep -q "попытка прервана" "$WORK/out.txt" || fail "--summary: the PDF lacks the data problem"
 grep -q '李雷' "$WORK/out.csv" && [ -s "$WORK/out.attributes.csv" ] || fail "--summary: the CSV files are not right"
-for bad in "--summary" "--summary $WORK/x.pdf --from 2026-02-30" "--csv $WORK/x.csv" "--teacher --csv $WORK/x.csv"; do
+! grep -q "кому трудно" "$WORK/out.txt" || fail "--summary: ordered by who needs help unasked"
+answer --summary "$WORK/ranked.pdf" --rank "$report"
+[ $rc -eq 0 ] && [ -z "$out$err" ] || fail "--summary --rank: exit $rc, '$out', '$err'"
+pdftotext "$WORK/ranked.pdf" "$WORK/ranked.txt"
+grep -q "Сначала те, кому трудно" "$WORK/ranked.txt" || fail "--summary --rank: the pages do not say their order"
+for bad in "--summary" "--summary $WORK/x.pdf --from 2026-02-30" "--csv $WORK/x.csv" "--teacher --csv $WORK/x.csv" "--rank"; do
     # shellcheck disable=SC2086
     answer $bad
     [ $rc -eq 2 ] && grep -q '^usage: pestrol' "$WORK/err" || fail "$bad: exit $rc, '$err'"

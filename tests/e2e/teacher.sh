@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The teacher's overview window: a normal window with its title, the pages drawn at the
-# screen's scale on 1920 x 1080 and 1024 x 768 (screenshots teacher-<size>.png), a new
-# attempt in the report shown without a restart, and the report left untouched.
+# screen's scale on 1920 x 1080 and 1024 x 768 (screenshots teacher-<size>*.png), its bar's
+# controls clicked (a section, a period, the order, the next pupil) and the printer dialog
+# opened and closed, a new attempt in the report shown without a restart, and the report
+# left untouched.
 # Usage: teacher.sh PROGRAM SAMPLE_REPORT OUT_DIR
 set -euo pipefail
 program=$1
@@ -23,6 +25,27 @@ folder_state() {
 }
 before=$(folder_state)
 
+# A click on the window at (x, y) points of its bar: the bar spans the window, 866 points
+# (a page and two gaps) wide. The points are where the controls are with the fonts of the
+# test machine's packages, each at its middle.
+click_bar() {
+    local x y
+    x=$(awk -v v="$1" -v w="$width" 'BEGIN { printf "%d", v * w / 866 + 0.5 }')
+    y=$(awk -v v="$2" -v w="$width" 'BEGIN { printf "%d", v * w / 866 + 0.5 }')
+    xdotool mousemove --window "$id" "$x" "$y"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.4
+}
+# Takes a screenshot and fails unless the screen changed since the last one.
+shot() {
+    local name=$1 what=$2 now
+    now=$(screen_hash)
+    [ "$now" != "$last" ] || fail "$size: $what changed nothing on the screen"
+    last=$now
+    import -window root "$out/teacher-$size-$name.png"
+}
+
 for size in 1920x1080 1024x768; do
     SCREEN_W=${size%x*} SCREEN_H=${size#*x}
     start_xvfb
@@ -33,11 +56,32 @@ for size in 1920x1080 1024x768; do
     [ -n "$id" ] || fail "$size: no window with the overview's title"
     geometry=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
     [ "$geometry" != "$size" ] || fail "$size: the window fills the screen"
+    width=${geometry%x*}
     sleep 0.5
     import -window root "$out/teacher-$size.png"
-    xdotool key --window "$id" 2
-    sleep 0.3
-    import -window root "$out/teacher-$size-attributes.png"
+    last=$(screen_hash)
+    click_bar 145 13
+    shot attributes "the tab «Трудные свойства»"
+    click_bar 174 38
+    shot week "the period «Неделя»"
+    click_bar 60 13
+    shot lesson "the tab «Урок»"
+    click_bar 781 38
+    shot ranked "the order «Сначала кому трудно»"
+    click_bar 542 38
+    shot pupil "the next pupil"
+    pages=$last
+    xdotool key --window "$id" p
+    sleep 0.5
+    shot dialog "P"
+    xdotool key --window "$id" Escape
+    sleep 0.4
+    kill -0 "$PROGRAM_PID" || fail "$size: Esc in the printer dialog closed the window"
+    [ "$(screen_hash)" = "$pages" ] || fail "$size: Esc left the printer dialog open"
+    # The window goes while xdotool still sends the key's release.
+    xdotool key --window "$id" Escape 2>/dev/null || true
+    for _ in $(seq 25); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.2; done
+    kill -0 "$PROGRAM_PID" 2>/dev/null && fail "$size: Esc did not close the window"
     stop_pid "$PROGRAM_PID"
     PROGRAM_PID=
     stop_pid "$XVFB_PID"

@@ -132,6 +132,48 @@ TEST(ClassFigures, LessonOfOneDay)
     EXPECT_EQ(lesson[2].instructionCalls, 1);
 }
 
+// SmallClass with a tie, a median that is not the mean, and a pupil without a solved
+// attempt. Medians of the solved attempts' totals: Борис 300, Ева 20 (of 10, 20 and 1000:
+// its mean, 343, would put her first), анна 160 (200 and 120), Дина 100 = Ёлкин 100,
+// Егор 90; Вера none.
+std::vector<ClassAttempt> RankedClass()
+{
+    std::vector<ClassAttempt> attempts = SmallClass();
+    for (std::int64_t total : { 10, 20, 1000 })
+        attempts.push_back(Solved(L"Ева", 2, 500, 500, total));
+    attempts.push_back(Solved(L"Дина", 2, 500, 500, 100));
+    ClassAttempt unsolved;
+    unsolved.pupil = L"Вера";
+    unsolved.start = StartTime { { 2026, 12, 10 }, 9, 0 };
+    attempts.push_back(unsolved);
+    return attempts;
+}
+
+TEST(ClassFigures, PupilsWhoNeedHelpFirstOnlyWhenAsked)
+{
+    const std::vector<std::wstring> classList = { L"анна", L"Борис", L"Вера", L"Дина", L"Ева", L"Егор", L"Ёлкин" };
+    const std::vector<std::wstring> needsHelp = { L"Борис", L"анна", L"Дина", L"Ёлкин", L"Егор", L"Ева", L"Вера" };
+    EXPECT_EQ(OrderedPupils(RankedClass(), PupilOrder::ClassList), classList);
+    EXPECT_EQ(OrderedPupils(RankedClass(), PupilOrder::NeedsHelp), needsHelp);
+    const PupilGrid grid = PupilAttributeGrid(RankedClass(), PupilOrder::NeedsHelp);
+    EXPECT_EQ(grid.pupils, needsHelp);
+    EXPECT_DOUBLE_EQ(grid.cells[1][kSleeves].median, 5000);  // анна's row moved with her
+    std::vector<std::wstring> progress;
+    for (const PupilProgress& pupil : Progress(RankedClass(), PupilOrder::NeedsHelp))
+        progress.push_back(pupil.pupil);
+    EXPECT_EQ(progress, needsHelp);
+    EXPECT_EQ(Progress(RankedClass()).front().pupil, L"анна");
+}
+
+// The lesson ranks by its own day: Борис, slowest overall, has no solved attempt on the 10th.
+TEST(ClassFigures, LessonRanksByTheDaysAttempts)
+{
+    std::vector<std::wstring> lesson;
+    for (const LessonRow& row : Lesson(RankedClass(), { 2026, 12, 10 }, PupilOrder::NeedsHelp))
+        lesson.push_back(row.pupil);
+    EXPECT_EQ(lesson, (std::vector<std::wstring> { L"анна", L"Егор", L"Борис", L"Вера" }));
+}
+
 TEST(ClassFigures, FilterBySpanAndPupil)
 {
     OverviewFilter filter;

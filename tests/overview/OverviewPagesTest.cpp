@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pestrol {
@@ -60,6 +61,56 @@ TEST(OverviewPages, PdfCarriesEveryNameInEveryScript)
     const std::string sizes = Output("pdfinfo '" + out + "/summary.pdf'");
     EXPECT_NE(sizes.find("842 x 595 pts"), std::string::npos) << sizes;
     EXPECT_EQ(std::system(("pdftoppm -r 80 -png '" + out + "/summary.pdf' '" + out + "/summary'").c_str()), 0);
+}
+
+// The texts of the pages' items, in order.
+std::wstring TextOf(const std::vector<Page>& pages)
+{
+    std::wstring text;
+    for (const Page& page : pages)
+        for (const PageItem& item : page.items)
+            if (const auto* shown = std::get_if<PageText>(&item))
+                text += shown->text + L"\n";
+    return text;
+}
+
+// Ranked, the pages that list pupils say so and list the slowest first; a pupil's name is a
+// hotspot over the name that gives the pupil's place in the class list.
+TEST(OverviewPages, RankedPagesSayTheirOrderAndNamesCanBeClicked)
+{
+    const std::string out = PESTROL_TEST_BINARY_DIR "/overview";
+    std::filesystem::create_directories(out);
+    const ClassData data = SampleData(out + "/ranked.xls", 5, 4);
+    const std::vector<std::wstring> classList = PupilsOf(data.attempts);
+    const std::vector<std::wstring> ranked = OrderedPupils(data.attempts, PupilOrder::NeedsHelp);
+    ASSERT_NE(ranked, classList);
+    for (const PupilOrder order : { PupilOrder::ClassList, PupilOrder::NeedsHelp }) {
+        SCOPED_TRACE(static_cast<int>(order));
+        const PageSet set = OverviewPages(data, { L"Итоги", {}, kToday, order });
+        const std::wstring text = TextOf(set.pages);
+        const std::size_t notes = [&] {
+            std::size_t count = 0;
+            for (std::size_t at = text.find(L"Сначала те, кому трудно"); at != std::wstring::npos;
+                 at = text.find(L"Сначала те, кому трудно", at + 1))
+                ++count;
+            return count;
+        }();
+        EXPECT_EQ(notes, order == PupilOrder::NeedsHelp ? 3u : 0u);
+        const std::vector<std::wstring>& expected = order == PupilOrder::NeedsHelp ? ranked : classList;
+        const Page& grid = set.pages[set.sectionStarts[static_cast<int>(OverviewSection::Grid)]];
+        ASSERT_EQ(grid.hotspots.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const PageHotspot& spot = grid.hotspots[i];
+            const auto place = std::find(classList.begin(), classList.end(), expected[i]) - classList.begin();
+            EXPECT_EQ(spot.code, kFirstPupilCode + place) << i;
+            const auto name = std::find_if(grid.items.begin(), grid.items.end(), [&](const PageItem& item) {
+                const auto* shown = std::get_if<PageText>(&item);
+                return shown != nullptr && shown->text == expected[i];
+            });
+            ASSERT_NE(name, grid.items.end());
+            EXPECT_NEAR(std::get<PageText>(*name).y, spot.y + 2, 0.01);
+        }
+    }
 }
 
 }  // namespace

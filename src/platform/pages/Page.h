@@ -8,6 +8,7 @@
 #include "platform/base/Colour.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -42,16 +43,30 @@ struct PageText {
 
 using PageItem = std::variant<PageBox, PageLine, PageText>;
 
+// A place a window's user may click: it gives the window the same code as a key would
+// (a letter, a digit, or one of PageKey's), or a code of the page's owner. A marked one is
+// the choice in force, and shows as such.
+struct PageHotspot {
+    double x = 0, y = 0, width = 0, height = 0;
+    int code = 0;
+    bool marked = false;
+};
+
 struct Page {
     double width = 842;  // A4 landscape
     double height = 595;
     std::vector<PageItem> items;
+    std::vector<PageHotspot> hotspots;  // only a window heeds them; paper has none
 };
 
-// Pages in order, with the first page of each of their sections.
+// Pages in order, with the first page of each of their sections; in a window, a bar of
+// controls above them that does not scroll, and a dialog over both that takes every key
+// and click while it is there.
 struct PageSet {
     std::vector<Page> pages;
     std::vector<std::size_t> sectionStarts;
+    Page bar { 842, 0, {}, {} };
+    std::optional<Page> dialog;
 };
 
 }  // namespace pestrol

@@ -176,33 +176,78 @@ std::vector<double> PageStripTops(const std::vector<Page>& pages, double scale, 
     return tops;
 }
 
+namespace {
+
+// Cairo drawing into 32-bit ARGB pixels the caller owns.
+class PixelCanvas {
+public:
+    PixelCanvas(std::uint32_t* pixels, int width, int height, int pitch)
+        : m_surface(cairo_image_surface_create_for_data(
+              reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, pitch))
+        , m_cr(cairo_create(m_surface))
+    {
+    }
+    ~PixelCanvas()
+    {
+        cairo_destroy(m_cr);
+        cairo_surface_flush(m_surface);
+        cairo_surface_destroy(m_surface);
+    }
+    PixelCanvas(const PixelCanvas&) = delete;
+    PixelCanvas& operator=(const PixelCanvas&) = delete;
+
+    // The page's items at (left, top) pixels, `scale` pixels per point, on its own colour.
+    void DrawPage(const Page& page, double scale, double left, double top, Colour background)
+    {
+        cairo_save(m_cr);
+        cairo_translate(m_cr, std::round(left), std::round(top));
+        cairo_scale(m_cr, scale, scale);
+        cairo_rectangle(m_cr, 0, 0, page.width, page.height);
+        SetColour(m_cr, background);
+        cairo_fill(m_cr);
+        DrawItems(m_cr, page);
+        cairo_restore(m_cr);
+    }
+
+    cairo_t* Context() const { return m_cr; }
+
+private:
+    cairo_surface_t* m_surface;
+    cairo_t* m_cr;
+};
+
+}  // namespace
+
 void DrawPageStrip(const std::vector<Page>& pages, double scale, double gap, double scrollY,
     std::uint32_t* pixels, int width, int height, int pitch)
 {
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, pitch);
-    cairo_t* cr = cairo_create(surface);
-    SetColour(cr, 0xFF808080);
-    cairo_paint(cr);
+    PixelCanvas canvas(pixels, width, height, pitch);
+    SetColour(canvas.Context(), 0xFF808080);
+    cairo_paint(canvas.Context());
     const std::vector<double> tops = PageStripTops(pages, scale, gap);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const double top = tops[i] - scrollY;
         const double bottom = top + pages[i].height * scale;
         if (bottom < 0 || top > height)
             continue;
-        cairo_save(cr);
-        const double left = std::max(0.0, (width - pages[i].width * scale) / 2);
-        cairo_translate(cr, std::round(left), std::round(top));
-        cairo_scale(cr, scale, scale);
-        cairo_rectangle(cr, 0, 0, pages[i].width, pages[i].height);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_fill(cr);
-        DrawItems(cr, pages[i]);
-        cairo_restore(cr);
+        canvas.DrawPage(pages[i], scale, PageStripLeft(pages[i], scale, width), top, kWhite);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+}
+
+double PageStripLeft(const Page& page, double scale, int width)
+{
+    return std::max(0.0, (width - page.width * scale) / 2);
+}
+
+void DrawPageOver(const Page& page, double scale, double left, double top, bool dimBehind,
+    std::uint32_t* pixels, int width, int height, int pitch)
+{
+    PixelCanvas canvas(pixels, width, height, pitch);
+    if (dimBehind) {
+        cairo_set_source_rgba(canvas.Context(), 0, 0, 0, 0.45);
+        cairo_paint(canvas.Context());
+    }
+    canvas.DrawPage(page, scale, left, top, 0);
 }
 
 }  // namespace pestrol

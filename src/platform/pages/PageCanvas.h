@@ -36,6 +36,15 @@ bool WritePdf(const std::vector<Page>& pages, const std::string& path, std::stri
 void DrawPageStrip(const std::vector<Page>& pages, double scale, double gap, double scrollY,
     std::uint32_t* pixels, int width, int height, int pitch);
 
+// Where a page of the strip begins from the left, in pixels: in the middle of `width`.
+double PageStripLeft(const Page& page, double scale, int width);
+
+// One page over what the pixels already show, its top left corner at (left, top) pixels,
+// without a background of its own (its items give it one); with `dimBehind`, what was
+// there is darkened first, as under a dialog.
+void DrawPageOver(const Page& page, double scale, double left, double top, bool dimBehind,
+    std::uint32_t* pixels, int width, int height, int pitch);
+
 // Where each page of the strip begins, in pixels, and (last) the strip's whole height.
 std::vector<double> PageStripTops(const std::vector<Page>& pages, double scale, double gap);
 

@@ -12,20 +12,75 @@
 namespace pestrol {
 namespace {
 
-constexpr double kGapPoints = 12;
 constexpr double kWheelStep = 60;
+// The marks of the choices in force: a light wash over the control and a line below it.
+constexpr Colour kMarkWash = 0x402F5597;
+constexpr Colour kMarkLine = 0xFF2F5597;
+
+// The page's hotspot under (x, y) pixels when the page is drawn at (left, top), `scale`
+// pixels a point; null when there is none.
+const PageHotspot* HotspotAt(const Page& page, double scale, double left, double top, double x, double y)
+{
+    const double px = (x - std::round(left)) / scale;
+    const double py = (y - std::round(top)) / scale;
+    for (const PageHotspot& spot : page.hotspots)
+        if (px >= spot.x && px < spot.x + spot.width && py >= spot.y && py < spot.y + spot.height)
+            return &spot;
+    return nullptr;
+}
+
+// The page with its marked hotspots marked, and the tab of the section in view.
+Page Marked(const Page& page, int sectionCode)
+{
+    Page marked = page;
+    for (const PageHotspot& spot : page.hotspots) {
+        if (!spot.marked && spot.code != sectionCode)
+            continue;
+        marked.items.push_back(PageBox { spot.x, spot.y, spot.width, spot.height, kMarkWash, 0, 0 });
+        marked.items.push_back(PageLine { spot.x, spot.y + spot.height - 1, spot.x + spot.width,
+            spot.y + spot.height - 1, kMarkLine, 2 });
+    }
+    return marked;
+}
+
+// The code of a key the owner or the window acts on; 0 for others.
+int CodeOf(const SDL_Keysym& key)
+{
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+        return 'a' + (key.scancode - SDL_SCANCODE_A);
+    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+        return '1' + (key.scancode - SDL_SCANCODE_1);
+    switch (key.scancode) {
+    case SDL_SCANCODE_COMMA: return ',';
+    case SDL_SCANCODE_PERIOD: return '.';
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return kPageEnter;
+    case SDL_SCANCODE_ESCAPE: return kPageEscape;
+    case SDL_SCANCODE_UP: return kPageUp;
+    case SDL_SCANCODE_DOWN: return kPageDown;
+    case SDL_SCANCODE_LEFT: return kPageLeft;
+    case SDL_SCANCODE_RIGHT: return kPageRight;
+    default: return 0;
+    }
+}
 
 }  // namespace
 
 struct PageWindow::State {
     SDL_Window* window = nullptr;
     SDL_Surface* canvas = nullptr;  // ARGB8888, the window's size in pixels
+    SDL_Cursor* hand = nullptr;
+    SDL_Cursor* arrow = nullptr;
     PageSet pages;
     double scrollY = 0;
     bool dirty = true;
+    bool closed = false;
 
     ~State()
     {
+        if (hand != nullptr)
+            SDL_FreeCursor(hand);
+        if (arrow != nullptr)
+            SDL_FreeCursor(arrow);
         if (canvas != nullptr)
             SDL_FreeSurface(canvas);
         if (window != nullptr)
@@ -36,14 +91,18 @@ struct PageWindow::State {
     double Scale() const
     {
         const double width = pages.pages.empty() ? 842 : pages.pages.front().width;
-        return canvas == nullptr ? 1 : canvas->w / (width + 2 * kGapPoints);
+        return canvas == nullptr ? 1 : canvas->w / (width + 2 * kPageGapPoints);
     }
 
-    std::vector<double> Tops() const { return PageStripTops(pages.pages, Scale(), kGapPoints * Scale()); }
+    // The bar spans the window; the pages scroll below it.
+    double BarHeight() const { return pages.bar.height * Scale(); }
+    double ViewHeight() const { return canvas != nullptr ? std::max(0.0, canvas->h - BarHeight()) : 0; }
+
+    std::vector<double> Tops() const { return PageStripTops(pages.pages, Scale(), kPageGapPoints * Scale()); }
 
     void ScrollTo(double y)
     {
-        const double most = std::max(0.0, Tops().back() - (canvas != nullptr ? canvas->h : 0));
+        const double most = std::max(0.0, Tops().back() - ViewHeight());
         const double clamped = std::clamp(y, 0.0, most);
         dirty = dirty || clamped != scrollY;
         scrollY = clamped;
@@ -66,13 +125,44 @@ struct PageWindow::State {
         ScrollTo(scrollY * Scale() / before);
     }
 
+    // The section of the page a third down the view: the one being read.
+    std::size_t SectionInView() const
+    {
+        const std::vector<double> tops = Tops();
+        const double line = scrollY + ViewHeight() / 3;
+        std::size_t section = 0;
+        for (std::size_t s = 0; s < pages.sectionStarts.size(); ++s)
+            if (pages.sectionStarts[s] < tops.size() && tops[pages.sectionStarts[s]] <= line)
+                section = s;
+        return section;
+    }
+
+    int SectionCode() const { return pages.sectionStarts.empty() ? -1 : '1' + static_cast<int>(SectionInView()); }
+
+    // Where the dialog's top left corner is, in the middle of the window.
+    PagePoint DialogCorner() const
+    {
+        const Page& dialog = *pages.dialog;
+        return { static_cast<int>((canvas->w - dialog.width * Scale()) / 2),
+            static_cast<int>((canvas->h - dialog.height * Scale()) / 2) };
+    }
+
     void Draw()
     {
         if (!dirty || canvas == nullptr)
             return;
         SDL_LockSurface(canvas);
-        DrawPageStrip(pages.pages, Scale(), kGapPoints * Scale(), scrollY,
-            static_cast<std::uint32_t*>(canvas->pixels), canvas->w, canvas->h, canvas->pitch);
+        auto* pixels = static_cast<std::uint32_t*>(canvas->pixels);
+        DrawPageStrip(pages.pages, Scale(), kPageGapPoints * Scale(), scrollY - BarHeight(), pixels,
+            canvas->w, canvas->h, canvas->pitch);
+        if (pages.bar.height > 0)
+            DrawPageOver(Marked(pages.bar, SectionCode()), Scale(), 0, 0, false, pixels, canvas->w,
+                canvas->h, canvas->pitch);
+        if (pages.dialog) {
+            const PagePoint corner = DialogCorner();
+            DrawPageOver(Marked(*pages.dialog, -1), Scale(), corner.x, corner.y, true, pixels,
+                canvas->w, canvas->h, canvas->pitch);
+        }
         SDL_UnlockSurface(canvas);
         SDL_Surface* screen = SDL_GetWindowSurface(window);
         if (screen != nullptr) {
@@ -85,27 +175,84 @@ struct PageWindow::State {
     void Section(std::size_t index)
     {
         if (index < pages.sectionStarts.size())
-            ScrollTo(Tops()[pages.sectionStarts[index]] - kGapPoints * Scale());
+            ScrollTo(Tops()[pages.sectionStarts[index]] - kPageGapPoints * Scale());
     }
 
-    // Keys of the window itself; false for those the owner hears of.
-    bool Key(const SDL_Keysym& key)
+    // A key's or a click's code: the window's own, or the owner's to answer.
+    void Command(int code, const Refresh& refresh)
     {
-        const double page = canvas != nullptr ? canvas->h * 0.9 : 0;
+        if (!pages.dialog && Own(code))
+            return;
+        if (code != 0)
+            Take(refresh(code));
+    }
+
+    // The window's own keys; false for those the owner hears of.
+    bool Own(int code)
+    {
+        switch (code) {
+        case kPageEscape: closed = true; return true;
+        case kPageDown: ScrollTo(scrollY + kWheelStep); return true;
+        case kPageUp: ScrollTo(scrollY - kWheelStep); return true;
+        default: break;
+        }
+        if (code >= '1' && code <= '9') {
+            Section(static_cast<std::size_t>(code - '1'));
+            dirty = true;  // the bar marks the section even when the scroll stays
+            return true;
+        }
+        return false;
+    }
+
+    // Scrolling keys that are no letters: none of the owner's business.
+    bool Scroll(const SDL_Keysym& key)
+    {
+        const double page = ViewHeight() * 0.9;
         switch (key.sym) {
-        case SDLK_DOWN: ScrollTo(scrollY + kWheelStep); return true;
-        case SDLK_UP: ScrollTo(scrollY - kWheelStep); return true;
         case SDLK_PAGEDOWN: case SDLK_SPACE: ScrollTo(scrollY + page); return true;
         case SDLK_PAGEUP: ScrollTo(scrollY - page); return true;
         case SDLK_HOME: ScrollTo(0); return true;
         case SDLK_END: ScrollTo(1e12); return true;
-        default: break;
+        default: return false;
         }
-        if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9) {
-            Section(static_cast<std::size_t>(key.scancode - SDL_SCANCODE_1));
-            return true;
+    }
+
+    // The hotspot under a point in window coordinates: only the dialog's while it is shown.
+    const PageHotspot* HotspotAt(int windowX, int windowY) const
+    {
+        if (canvas == nullptr)
+            return nullptr;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        const double x = windowX * static_cast<double>(canvas->w) / std::max(width, 1);
+        const double y = windowY * static_cast<double>(canvas->h) / std::max(height, 1);
+        if (pages.dialog) {
+            const PagePoint corner = DialogCorner();
+            return pestrol::HotspotAt(*pages.dialog, Scale(), corner.x, corner.y, x, y);
         }
-        return false;
+        if (y < BarHeight())
+            return pestrol::HotspotAt(pages.bar, Scale(), 0, 0, x, y);
+        const std::vector<double> tops = Tops();
+        for (std::size_t i = 0; i < pages.pages.size(); ++i) {
+            const double top = tops[i] - scrollY + BarHeight();
+            if (y >= top && y < top + pages.pages[i].height * Scale())
+                return pestrol::HotspotAt(pages.pages[i], Scale(), PageStripLeft(pages.pages[i], Scale(), canvas->w),
+                    top, x, y);
+        }
+        return nullptr;
+    }
+
+    // A hand over what can be clicked.
+    void Point(int windowX, int windowY)
+    {
+        if (hand == nullptr)
+            hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        if (arrow == nullptr)
+            arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        SDL_Cursor* wanted = HotspotAt(windowX, windowY) != nullptr ? hand : arrow;
+        if (wanted != nullptr && wanted != SDL_GetCursor())
+            SDL_SetCursor(wanted);
     }
 
     void Take(std::optional<PageSet> next)
@@ -145,15 +292,16 @@ PageWindow::~PageWindow() = default;
 void PageWindow::Run(PageSet pages, const Refresh& refresh, std::chrono::milliseconds interval)
 {
     State& state = *m_state;
+    state.closed = false;
     state.Take(std::move(pages));
     Uint64 due = SDL_GetTicks64() + static_cast<Uint64>(interval.count());
-    for (;;) {
+    while (!state.closed) {
         state.Draw();
         const Uint64 now = SDL_GetTicks64();
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, static_cast<int>(due > now ? due - now : 0))) {
             if (SDL_GetTicks64() >= due) {
-                state.Take(refresh(0));
+                state.Take(refresh(kPageTick));
                 due = SDL_GetTicks64() + static_cast<Uint64>(interval.count());
             }
             continue;
@@ -163,16 +311,60 @@ void PageWindow::Run(PageSet pages, const Refresh& refresh, std::chrono::millise
         if (event.type == SDL_WINDOWEVENT) {
             state.Resize();
             state.dirty = true;
-        } else if (event.type == SDL_MOUSEWHEEL) {
+        } else if (event.type == SDL_MOUSEWHEEL && !state.pages.dialog) {
             state.ScrollTo(state.scrollY - event.wheel.y * kWheelStep * state.Scale());
+        } else if (event.type == SDL_MOUSEMOTION) {
+            state.Point(event.motion.x, event.motion.y);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+            if (const PageHotspot* spot = state.HotspotAt(event.button.x, event.button.y))
+                state.Command(spot->code, refresh);
         } else if (event.type == SDL_KEYDOWN) {
-            const SDL_Keysym key = event.key.keysym;
-            if (key.sym == SDLK_ESCAPE)
-                return;
-            if (!state.Key(key) && key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
-                state.Take(refresh(static_cast<char>('a' + (key.scancode - SDL_SCANCODE_A))));
+            if (state.pages.dialog || !state.Scroll(event.key.keysym))
+                state.Command(CodeOf(event.key.keysym), refresh);
         }
     }
+}
+
+std::size_t PageWindow::SectionInView() const
+{
+    return m_state->SectionInView();
+}
+
+std::optional<PagePoint> PageWindow::HotspotCentre(int code) const
+{
+    const State& state = *m_state;
+    if (state.canvas == nullptr)
+        return std::nullopt;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(state.window, &width, &height);
+    const double toWindow = static_cast<double>(width) / state.canvas->w;
+    auto centre = [&](const PageHotspot& spot, double left, double top) {
+        const double x = std::round(left) + (spot.x + spot.width / 2) * state.Scale();
+        const double y = std::round(top) + (spot.y + spot.height / 2) * state.Scale();
+        return PagePoint { static_cast<int>(x * toWindow), static_cast<int>(y * toWindow) };
+    };
+    auto find = [&](const Page& page, double left, double top) -> std::optional<PagePoint> {
+        for (const PageHotspot& spot : page.hotspots)
+            if (spot.code == code)
+                return centre(spot, left, top);
+        return std::nullopt;
+    };
+    if (state.pages.dialog) {
+        const PagePoint corner = state.DialogCorner();
+        return find(*state.pages.dialog, corner.x, corner.y);
+    }
+    if (auto found = find(state.pages.bar, 0, 0))
+        return found;
+    const std::vector<double> tops = state.Tops();
+    for (std::size_t i = 0; i < state.pages.pages.size(); ++i) {
+        const Page& page = state.pages.pages[i];
+        const double top = tops[i] - state.scrollY + state.BarHeight();
+        const auto found = find(page, PageStripLeft(page, state.Scale(), state.canvas->w), top);
+        if (found && found->y / toWindow >= state.BarHeight() && found->y / toWindow < state.canvas->h)
+            return found;
+    }
+    return std::nullopt;
 }
 
 }  // namespace pestrol

@@ -131,7 +131,7 @@ void CupsPrinterDevice::StartPage()
     if (m_document == nullptr)
         return;
     m_document->pages.push_back(Page { m_target.widthMm / kMmPerInch * kPointsPerInch,
-        m_target.heightMm / kMmPerInch * kPointsPerInch, {} });
+        m_target.heightMm / kMmPerInch * kPointsPerInch, {}, {} });
     m_document->pageOpen = true;
 }
 
