@@ -32,6 +32,8 @@ FileStamp StampOf(const std::string& path);
 // save it back; nullopt for anything else.
 std::optional<std::wstring> ForeignFormat(std::string_view bytes);
 
+struct ReportSnapshot;
+
 class ClassReader {
 public:
     explicit ClassReader(std::vector<std::string> reportPaths);
@@ -45,14 +47,12 @@ public:
 
     const ClassData& Data() const { return m_data; }
 
-    struct Snapshot;
-
 private:
     std::vector<FileStamp> Stamps() const;
     void ReadReport(const std::string& path, const CivilDate& today);
 
     std::vector<std::string> m_paths;
-    std::vector<std::unique_ptr<Snapshot>> m_snapshots;  // per report, as last read
+    std::vector<std::unique_ptr<ReportSnapshot>> m_snapshots;  // per report, as last read
     std::vector<FileStamp> m_stamps;
     bool m_read = false;
     ClassData m_data;

@@ -2,7 +2,25 @@
 
 #include "platform/base/Utf8.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pestrol {
+
+namespace {
+
+// Whether eight bytes are all printable ASCII (0x20 … 0x7F): most of a report's text, taken
+// a word at a time.
+bool PrintableAscii(const unsigned char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    // A byte below 0x20 borrows from its high bit when 0x20 is taken from it.
+    return ((word | (word - 0x2020202020202020ull)) & kHigh) == 0;
+}
+
+}  // namespace
 
 bool IsXmlChar(char32_t c)
 {
@@ -15,6 +33,10 @@ bool IsXmlUtf8(std::string_view text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
+        if (end - p >= 8 && PrintableAscii(p)) {
+            p += 8;
+            continue;
+        }
         const unsigned c = *p;
         if (c < 0x80) {
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
@@ -77,12 +99,24 @@ bool HasOnlyGoodReferences(std::string_view text)
 
 std::string XmlUnescaped(std::string_view raw, XmlPlace place)
 {
-    const bool attribute = place == XmlPlace::Attribute;
     std::string out;
-    out.reserve(raw.size());
+    AppendXmlUnescaped(out, raw, place);
+    return out;
+}
+
+void AppendXmlUnescaped(std::string& out, std::string_view raw, XmlPlace place)
+{
+    const bool attribute = place == XmlPlace::Attribute;
+    // Most text has none of these: it is copied in runs between them.
+    const std::string_view special = attribute ? "&\r\t\n" : place == XmlPlace::Content ? "&\r" : "\r";
     for (std::size_t k = 0; k < raw.size(); ++k) {
+        const std::size_t next = std::min(raw.find_first_of(special, k), raw.size());
+        out.append(raw.substr(k, next - k));
+        if (next == raw.size())
+            return;
+        k = next;
         const char c = raw[k];
-        const auto semi = c == '&' && place != XmlPlace::CharacterData ? raw.find(';', k) : std::string_view::npos;
+        const auto semi = c == '&' ? raw.find(';', k) : std::string_view::npos;
         const auto code = semi != std::string_view::npos ? XmlReference(raw.substr(k + 1, semi - k - 1))
                                                          : std::nullopt;
         if (code) {
@@ -96,7 +130,6 @@ std::string XmlUnescaped(std::string_view raw, XmlPlace place)
             out += attribute && IsXmlSpace(c) ? ' ' : c;
         }
     }
-    return out;
 }
 
 void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute)
