@@ -220,14 +220,17 @@ private:
     MergedRuns MergedRunsOf(const MergeJournal& journal, const ReportSnapshot& snapshot, const std::vector<RunFile>& runs)
     {
         const ReportFingerprint& report = snapshot.fingerprint;
-        if (journal.Knows(report) || runs.empty() || !snapshot.hashes)
+        if (journal.Knows(report) || runs.empty() || !snapshot.workbook)
             return journal.MergedInto(report);
         std::vector<RunRows> rows;
         for (const RunFile& run : runs)
             rows.push_back(run.rows);
-        MergedRuns merged = MergedIntoReportByHashes(journal, report, *snapshot.hashes, rows);
-        if (std::all_of(rows.begin(), rows.end(), [&](const RunRows& run) { return MergedOf(merged, run.runId) == 0; }))
-            return merged;
+        if (snapshot.hashes) {
+            MergedRuns merged = MergedIntoReportByHashes(journal, report, *snapshot.hashes, rows);
+            const auto none = [&](const RunRows& run) { return MergedOf(merged, run.runId) == 0; };
+            if (std::all_of(rows.begin(), rows.end(), none))
+                return merged;
+        }
         // A report the record does not know (changed by hand, the record lost): the runs'
         // frames are looked for in its text.
         const std::string text = ReadReportFile(m_path).bytes;
@@ -245,9 +248,8 @@ private:
         std::move(settled.problems.begin(), settled.problems.end(), std::back_inserter(data.problems));
         WorkbookSheet sheet { rows.name, {}, GroupAttempts(std::move(rows.rows)) };
         for (WorkbookAttempt& attempt : sheet.attempts) {
-            // Below the report's rows stood the empty rows left out.
             const bool pending = attempt.firstRow >= rows.reportRows;
-            attempt.firstRow += rows.firstRow + (pending ? rows.emptyRowsLeftOut : 0);
+            attempt.firstRow += rows.firstRow + (pending ? rows.rowsLeftOut : 0);
         }
         AddSheetAttempts(m_source, sheet, m_today, rows.live, data);
     }

@@ -67,6 +67,9 @@ public:
     {
         HashEmptyRows(attempt.firstRow);
         Hash(attempt);
+        if (attempt.attributesLeftOut > 0)
+            Problem({ m_source + L", лист «" + m_sheet.name + L"», строка " + std::to_wstring(attempt.firstRow + 1),
+                L"ещё " + GroupedDigits(attempt.attributesLeftOut) + L" строк этой попытки не прочитаны (слишком много)" });
         if (m_last) {
             m_above.push_back(std::move(*m_last));
             if (m_above.size() == kSettleBatch)
@@ -79,15 +82,17 @@ public:
     {
         HashEmptyRows(rows);
         Settle();
+        std::size_t below = rows;
         if (m_last) {
             m_sheet.firstRow = m_last->firstRow;
+            m_sheet.rowsLeftOut = m_last->attributesLeftOut;
             m_sheet.rows = RowsOf(std::move(*m_last));
+            below -= m_sheet.firstRow + m_sheet.rows.size() + m_sheet.rowsLeftOut;
         }
         // Only empty rows are below the last attempt: one stands for them all.
-        const std::size_t empty = rows - m_sheet.firstRow - m_sheet.rows.size();
-        if (empty > 0) {
+        if (below > 0) {
             m_sheet.rows.emplace_back();
-            m_sheet.emptyRowsLeftOut = empty - 1;
+            m_sheet.rowsLeftOut += below - 1;
         }
         m_sheet.reportRows = m_sheet.rows.size();
         m_snapshot.sheets.push_back(std::move(m_sheet));
@@ -106,13 +111,17 @@ private:
         AddSheetAttempts(m_source, above, m_today, false, read);
         ClassData& settled = m_sheet.settled;
         std::move(read.attempts.begin(), read.attempts.end(), std::back_inserter(settled.attempts));
-        for (DataProblem& problem : read.problems) {
-            if (m_kept < kMostProblemsPerReport) {
-                settled.problems.push_back(std::move(problem));
-                ++m_kept;
-            } else {
-                ++m_snapshot.problemsLeftOut;
-            }
+        for (DataProblem& problem : read.problems)
+            Problem(std::move(problem));
+    }
+
+    void Problem(DataProblem&& problem)
+    {
+        if (m_kept < kMostProblemsPerReport) {
+            m_sheet.settled.problems.push_back(std::move(problem));
+            ++m_kept;
+        } else {
+            ++m_snapshot.problemsLeftOut;
         }
     }
 
@@ -124,6 +133,9 @@ private:
 
     void Hash(const WorkbookAttempt& attempt)
     {
+        // Rows not kept cannot be hashed: without them the hashes would stand in wrong places.
+        if (attempt.attributesLeftOut > 0)
+            m_snapshot.hashes.reset();
         if (attempt.start)
             HashRow(attempt.start);
         for (const ReportRow& row : attempt.attributes)
@@ -186,7 +198,8 @@ void ReportSnapshot::Read(const std::string& path, const std::wstring& source, c
     hashes.emplace();
     SnapshotReading reading(*this, source, today);
     std::string error;
-    if (!ReadWorkbookAttempts(contents.bytes, error, reading)) {
+    workbook = ReadWorkbookAttempts(contents.bytes, error, reading);
+    if (!workbook) {
         sheets.clear();
         hashes.reset();
         problemsLeftOut = 0;

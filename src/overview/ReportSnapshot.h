@@ -36,13 +36,16 @@ struct SheetRowsSoFar {
     // are added below.
     std::vector<std::optional<ReportRow>> rows;
     std::size_t reportRows = 0;  // how many of `rows` come from the report
-    std::size_t emptyRowsLeftOut = 0;  // empty rows of the report below the one kept
+    // The report's rows above the pending ones that `rows` lacks: the last attempt's attribute
+    // rows beyond those a reading keeps, the empty rows below the one kept.
+    std::size_t rowsLeftOut = 0;
     bool live = false;
 };
 
 struct ReportSnapshot {
     FileStamp stamp;
     ReportFingerprint fingerprint;
+    bool workbook = false;  // the file was read as a workbook
     std::vector<SheetRowsSoFar> sheets;
     std::vector<std::wstring> problems;  // the file's own, within the cap
     std::size_t problemsLeftOut = 0;  // settled problems beyond the cap

@@ -276,8 +276,9 @@ bool Fits(const WorkbookAttempt& attempt, RowKind kind)
 // soon as a later row shows it is over, the last one at Finish.
 class AttemptGrouper : public RowSink {
 public:
-    explicit AttemptGrouper(std::function<void(WorkbookAttempt&&)> take)
+    AttemptGrouper(std::function<void(WorkbookAttempt&&)> take, std::size_t mostAttributes)
         : m_take(std::move(take))
+        , m_mostAttributes(mostAttributes)
     {
     }
 
@@ -300,8 +301,10 @@ public:
             m_open.count = std::move(*row);
         else if (kind == RowKind::Total)
             m_open.total = std::move(*row);
-        else
+        else if (m_open.attributes.size() < m_mostAttributes)
             m_open.attributes.push_back(std::move(*row));
+        else
+            ++m_open.attributesLeftOut;
         ++m_rows;
     }
 
@@ -323,6 +326,7 @@ private:
     }
 
     std::function<void(WorkbookAttempt&&)> m_take;
+    std::size_t m_mostAttributes;
     WorkbookAttempt m_open;
     bool m_isOpen = false;
     std::size_t m_rows = 0;
@@ -358,7 +362,7 @@ bool ForEachSheet(std::string_view text, std::string& error,
 std::vector<WorkbookAttempt> GroupAttempts(std::vector<std::optional<ReportRow>> rows)
 {
     std::vector<WorkbookAttempt> attempts;
-    AttemptGrouper grouper([&](WorkbookAttempt&& attempt) { attempts.push_back(std::move(attempt)); });
+    AttemptGrouper grouper([&](WorkbookAttempt&& attempt) { attempts.push_back(std::move(attempt)); }, rows.size());
     for (auto& row : rows)
         grouper.Row(std::move(row));
     grouper.Finish();
@@ -395,7 +399,7 @@ bool ReadWorkbookAttempts(std::string_view text, std::string& error, WorkbookAtt
 {
     return ForEachSheet(text, error, [&](std::string_view name, std::string_view worksheet) {
         out.BeginSheet(FromUtf8(name));
-        AttemptGrouper grouper([&](WorkbookAttempt&& attempt) { out.Attempt(std::move(attempt)); });
+        AttemptGrouper grouper([&](WorkbookAttempt&& attempt) { out.Attempt(std::move(attempt)); }, kMostAttemptAttributes);
         const bool hasTable = SheetRows(worksheet, grouper).Read();
         out.EndSheet(grouper.Finish(), hasTable);
     });

@@ -20,6 +20,8 @@ struct WorkbookAttempt {
     std::optional<ReportRow> count;  // the count of extra instruction calls
     std::optional<ReportRow> total;  // the attempt's whole time
     bool ended = false;  // closed by its empty row
+    // Attribute rows beyond kMostAttemptAttributes, counted, not kept (ReadWorkbookAttempts).
+    std::size_t attributesLeftOut = 0;
 };
 
 struct WorkbookSheet {
@@ -48,8 +50,12 @@ public:
     virtual void EndSheet(std::size_t rows, bool hasTable) = 0;
 };
 
-// The worksheets as ReadWorkbook reads them, handed to `out` one attempt at a time; false,
-// with the reason, where ReadWorkbook gives nullopt. Never throws on any input.
+// An attempt has seventeen attribute rows; a hand or a hostile file may put millions there.
+constexpr std::size_t kMostAttemptAttributes = 256;
+
+// The worksheets as ReadWorkbook reads them, handed to `out` one attempt at a time, each with
+// at most kMostAttemptAttributes attribute rows; false, with the reason, where ReadWorkbook
+// gives nullopt. Never throws on any input.
 bool ReadWorkbookAttempts(std::string_view text, std::string& error, WorkbookAttempts& out);
 
 // The rows of one worksheet's element, as WorkbookText::SheetText gives it from a text the
