@@ -19,21 +19,35 @@ namespace fs = std::filesystem;
 constexpr CivilDate kToday { 2026, 12, 13 };
 
 // Made once per process, removed at exit.
+struct Folder {
+    explicit Folder(bool withRecord)
+        : path(fs::temp_directory_path()
+              / ("pestrol-overview-bench-" + std::to_string(::getpid()) + (withRecord ? "" : "-without-record")))
+    {
+        fs::create_directories(path);
+        const auto pupils = test::SamplePupils(30);
+        test::WriteSampleReport(report, pupils, 150, kToday);
+        if (!withRecord)
+            fs::remove(path / ".year.xls.pending/merged");
+        for (int run = 0; run < 20; ++run)
+            test::AddEndedRun(report, pupils[static_cast<std::size_t>(run)], kToday);
+    }
+    ~Folder() { fs::remove_all(path); }
+
+    fs::path path;
+    std::string report = (path / "year.xls").string();
+};
+
 const std::string& YearReport()
 {
-    static const struct Folder {
-        fs::path path = fs::temp_directory_path() / ("pestrol-overview-bench-" + std::to_string(::getpid()));
-        std::string report = (path / "year.xls").string();
-        Folder()
-        {
-            fs::create_directories(path);
-            const auto pupils = test::SamplePupils(30);
-            test::WriteSampleReport(report, pupils, 150, kToday);
-            for (int run = 0; run < 20; ++run)
-                test::AddEndedRun(report, pupils[static_cast<std::size_t>(run)], kToday);
-        }
-        ~Folder() { fs::remove_all(path); }
-    } folder;
+    static const Folder folder(true);
+    return folder.report;
+}
+
+// The same report as another program or a hand left it: the merge record does not know it.
+const std::string& YearReportWithoutRecord()
+{
+    static const Folder folder(false);
     return folder.report;
 }
 
@@ -71,6 +85,21 @@ void BM_OverviewRefreshPendingGrew(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OverviewRefreshPendingGrew)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same without the merge record: whether the report holds the new rows is told by the
+// report's rows as the last reading kept them, not by reading the report again.
+void BM_OverviewRefreshPendingGrewWithoutRecord(benchmark::State& state)
+{
+    ClassReader reader({ YearReportWithoutRecord() });
+    reader.Refresh(kToday);
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::AddEndedRun(YearReportWithoutRecord(), L"Иванов Пётр", kToday);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(reader.Refresh(kToday));
+    }
+}
+BENCHMARK(BM_OverviewRefreshPendingGrewWithoutRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_OverviewLayOutPages(benchmark::State& state)
 {
