@@ -4,6 +4,7 @@
 #include "report/WorkbookReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <random>
@@ -157,10 +158,18 @@ std::uint64_t RowHashOf(const std::optional<ReportRow>& row)
     };
     if (!row)
         return hash;
+    static_assert(sizeof(wchar_t) == 4);
     for (const std::wstring* text : { &row->label, &row->value, &row->type }) {
         mix(text->size() + 1);
-        for (const wchar_t c : *text)
-            mix(static_cast<std::uint64_t>(c));
+        // Two characters at a time.
+        std::size_t i = 0;
+        for (; i + 2 <= text->size(); i += 2) {
+            std::uint64_t pair;
+            std::memcpy(&pair, text->data() + i, sizeof pair);
+            mix(pair);
+        }
+        if (i < text->size())
+            mix(static_cast<std::uint32_t>((*text)[i]));
     }
     return hash;
 }

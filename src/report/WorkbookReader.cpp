@@ -2,6 +2,7 @@
 
 #include "platform/base/Utf8.h"
 #include "report/AttemptLabels.h"
+#include "report/AttributeLabels.h"
 #include "report/WorkbookText.h"
 #include "report/XmlText.h"
 
@@ -71,7 +72,7 @@ public:
                 CharacterData();
             else if (Starts("</"))
                 EndTag();
-            else
+            else if (m_place != Place::Table || !TakeWrittenRow())
                 Opened(ReadStartTag());
         }
         return m_hasTable;
@@ -188,12 +189,35 @@ private:
             std::swap(m_column == 1 ? m_label : m_value, m_data);
             m_hasData = true;
         } else if (place == Place::Row) {
-            m_sink.Row(m_hasData ? std::optional(ReportRow { FromUtf8(m_label), FromUtf8(m_value), TypeOf(m_type) })
-                                 : std::nullopt);
-            ++m_rowNumber;
+            EndRow();
         } else if (place == Place::Table) {
             m_tableDone = true;
         }
+    }
+
+    void EndRow()
+    {
+        m_sink.Row(m_hasData ? std::optional(ReportRow { FromUtf8(m_label), FromUtf8(m_value), TypeOf(m_type) })
+                             : std::nullopt);
+        ++m_rowNumber;
+    }
+
+    // A row as the writer writes it, read without walking its tags: what the walk would read.
+    bool TakeWrittenRow()
+    {
+        const auto row = WrittenRowAt(m_text, m_at);
+        if (!row)
+            return false;
+        m_label.clear();
+        AppendXmlUnescaped(m_label, row->label, XmlPlace::Content);
+        m_value.clear();
+        AppendXmlUnescaped(m_value, row->value, XmlPlace::Content);
+        m_type.clear();
+        AppendXmlUnescaped(m_type, row->type, XmlPlace::Attribute);
+        m_hasData = true;
+        EndRow();
+        m_at = row->end;
+        return true;
     }
 
     void BeginRow(const StartTag& tag)
@@ -294,6 +318,7 @@ public:
             Close(false);
             m_isOpen = true;
             m_open.firstRow = m_rows;
+            m_open.attributes.reserve(kAttributeCount);
         }
         if (kind == RowKind::Start)
             m_open.start = std::move(*row);

@@ -38,6 +38,12 @@ bool IsXmlUtf8(std::string_view text)
             continue;
         }
         const unsigned c = *p;
+        // Two bytes from 0xC2 on are neither overlong nor a surrogate, and XML takes them all:
+        // Cyrillic text, nearly all of a report beside its ASCII markup.
+        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
         if (c < 0x80) {
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
                 return false;

@@ -156,6 +156,15 @@ INSTANTIATE_TEST_SUITE_P(Report, WorkbookReaderSheets,
             "<Table><Row><Cell><Data ss:Type=\"String\"><B>bold</B> &amp; <![CDATA[<x>&amp;]]>&#x41;</Data></Cell>"
             "<Cell><Data ss:Type='Str\ting'>a\r\nb\rc&#xD;</Data></Cell></Row></Table>",
             { "bold & <x>&amp;A|a\nb\nc\r|Str ing" }, { "0:a" } },
+        SheetCase { "rows as the writer writes them, with references, among others",
+            "<Table>" + kStart + "<Row><Cell><Data ss:Type=\"String\">a &amp; b &#x441;</Data></Cell><Cell>"
+            "<Data ss:Type=\"Str&#x9;ing\">1&#xD;2&lt;</Data></Cell></Row>"
+            "<Row><Cell><Data ss:Type=\"String\">c</Data></Cell><Cell><Data ss:Type=\"String\"></Data></Cell></Row>"
+            "<Row ss:Index=\"5\"><Cell><Data ss:Type=\"String\">d</Data></Cell></Row>"
+            + kEmpty + "<Row><Cell><Data ss:Type=\"String\">e</Data></Cell><Cell><Data ss:Type=\"String\">f<B>g</B>"
+            "</Data></Cell></Row></Table>",
+            { kStartShown, "a & b с|1\r2<|Str\ting", "c||String", "-", "d||", "-", "e|fg|String" },
+            { "0:Saa.", "4:a.", "6:a" } },
         SheetCase { "only the first table's rows",
             "<Names><Row><Cell><Data ss:Type=\"String\">not a row</Data></Cell></Row></Names>"
             "<ss:Table><!-- a comment --><?pi x?>" + kAttribute + "</ss:Table><Table>" + kAttribute + "</Table>",
