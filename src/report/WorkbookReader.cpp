@@ -197,9 +197,16 @@ private:
 
     void EndRow()
     {
-        m_sink.Row(m_hasData ? std::optional(ReportRow { FromUtf8(m_label), FromUtf8(m_value), TypeOf(m_type) })
-                             : std::nullopt);
+        if (m_hasData)
+            EndRow(m_label, m_value, m_type);
+        else
+            m_sink.Row(std::nullopt);
         ++m_rowNumber;
+    }
+
+    void EndRow(std::string_view label, std::string_view value, std::string_view type)
+    {
+        m_sink.Row(ReportRow { FromUtf8(label), FromUtf8(value), TypeOf(type) });
     }
 
     // A row as the writer writes it, read without walking its tags: what the walk would read.
@@ -208,14 +215,10 @@ private:
         const auto row = WrittenRowAt(m_text, m_at);
         if (!row)
             return false;
-        m_label.clear();
-        AppendXmlUnescaped(m_label, row->label, XmlPlace::Content);
-        m_value.clear();
-        AppendXmlUnescaped(m_value, row->value, XmlPlace::Content);
-        m_type.clear();
-        AppendXmlUnescaped(m_type, row->type, XmlPlace::Attribute);
-        m_hasData = true;
-        EndRow();
+        EndRow(XmlUnescapedView(row->label, XmlPlace::Content, m_label),
+            XmlUnescapedView(row->value, XmlPlace::Content, m_value),
+            XmlUnescapedView(row->type, XmlPlace::Attribute, m_type));
+        ++m_rowNumber;
         m_at = row->end;
         return true;
     }

@@ -110,11 +110,30 @@ std::string XmlUnescaped(std::string_view raw, XmlPlace place)
     return out;
 }
 
+namespace {
+
+// The characters that unescaping changes; most text has none of them.
+std::string_view Special(XmlPlace place)
+{
+    return place == XmlPlace::Attribute ? "&\r\t\n" : place == XmlPlace::Content ? "&\r" : "\r";
+}
+
+}  // namespace
+
+std::string_view XmlUnescapedView(std::string_view raw, XmlPlace place, std::string& buffer)
+{
+    if (raw.find_first_of(Special(place)) == std::string_view::npos)
+        return raw;
+    buffer.clear();
+    AppendXmlUnescaped(buffer, raw, place);
+    return buffer;
+}
+
 void AppendXmlUnescaped(std::string& out, std::string_view raw, XmlPlace place)
 {
     const bool attribute = place == XmlPlace::Attribute;
-    // Most text has none of these: it is copied in runs between them.
-    const std::string_view special = attribute ? "&\r\t\n" : place == XmlPlace::Content ? "&\r" : "\r";
+    // Copied in runs between the characters that change.
+    const std::string_view special = Special(place);
     for (std::size_t k = 0; k < raw.size(); ++k) {
         const std::size_t next = std::min(raw.find_first_of(special, k), raw.size());
         out.append(raw.substr(k, next - k));
