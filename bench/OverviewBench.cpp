@@ -72,34 +72,24 @@ void BM_OverviewRefreshUnchanged(benchmark::State& state)
 BENCHMARK(BM_OverviewRefreshUnchanged)->Unit(benchmark::kMicrosecond);
 
 // During a lesson the runs' pending files grow; the report itself changes only when a run
-// ends. The refresh then reads the pending rows again, not the report.
-void BM_OverviewRefreshPendingGrew(benchmark::State& state)
+// ends. The refresh then reads the pending rows again, not the report. Without the merge
+// record, whether the report holds the new rows is told by the report's rows as the last
+// reading kept them, not by reading the report again.
+void BM_OverviewRefreshPendingGrew(benchmark::State& state, const std::string& (*report)())
 {
-    ClassReader reader({ YearReport() });
+    ClassReader reader({ report() });
     reader.Refresh(kToday);
     for (auto _ : state) {
         state.PauseTiming();
-        test::AddEndedRun(YearReport(), L"Иванов Пётр", kToday);
+        test::AddEndedRun(report(), L"Иванов Пётр", kToday);
         state.ResumeTiming();
         benchmark::DoNotOptimize(reader.Refresh(kToday));
     }
 }
-BENCHMARK(BM_OverviewRefreshPendingGrew)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// The same without the merge record: whether the report holds the new rows is told by the
-// report's rows as the last reading kept them, not by reading the report again.
-void BM_OverviewRefreshPendingGrewWithoutRecord(benchmark::State& state)
-{
-    ClassReader reader({ YearReportWithoutRecord() });
-    reader.Refresh(kToday);
-    for (auto _ : state) {
-        state.PauseTiming();
-        test::AddEndedRun(YearReportWithoutRecord(), L"Иванов Пётр", kToday);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(reader.Refresh(kToday));
-    }
-}
-BENCHMARK(BM_OverviewRefreshPendingGrewWithoutRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_OverviewRefreshPendingGrew, WithRecord, YearReport)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_OverviewRefreshPendingGrew, WithoutRecord, YearReportWithoutRecord)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_OverviewLayOutPages(benchmark::State& state)
 {
