@@ -41,15 +41,15 @@ public:
     ClassReader(const ClassReader&) = delete;
     ClassReader& operator=(const ClassReader&) = delete;
 
-    // Reads everything again when any file changed since the last reading (the first call
-    // always reads); false when nothing changed, which costs a few stat calls.
+    // Reads again when any file changed since the last reading (the first call always
+    // reads); false when nothing changed, which costs a few stat calls. A report that stayed
+    // the same is not read again, only the pending rows beside it (ReportSnapshot.h).
     bool Refresh(const CivilDate& today);
 
     const ClassData& Data() const { return m_data; }
 
 private:
     std::vector<FileStamp> Stamps() const;
-    void ReadReport(const std::string& path, const CivilDate& today);
 
     std::vector<std::string> m_paths;
     std::vector<std::unique_ptr<ReportSnapshot>> m_snapshots;  // per report, as last read
