@@ -19,21 +19,35 @@ namespace fs = std::filesystem;
 constexpr CivilDate kToday { 2026, 12, 13 };
 
 // Made once per process, removed at exit.
+struct Folder {
+    explicit Folder(bool withRecord)
+        : path(fs::temp_directory_path()
+              / ("pestrol-overview-bench-" + std::to_string(::getpid()) + (withRecord ? "" : "-without-record")))
+    {
+        fs::create_directories(path);
+        const auto pupils = test::SamplePupils(30);
+        test::WriteSampleReport(report, pupils, 150, kToday);
+        if (!withRecord)
+            fs::remove(path / ".year.xls.pending/merged");
+        for (int run = 0; run < 20; ++run)
+            test::AddEndedRun(report, pupils[static_cast<std::size_t>(run)], kToday);
+    }
+    ~Folder() { fs::remove_all(path); }
+
+    fs::path path;
+    std::string report = (path / "year.xls").string();
+};
+
 const std::string& YearReport()
 {
-    static const struct Folder {
-        fs::path path = fs::temp_directory_path() / ("pestrol-overview-bench-" + std::to_string(::getpid()));
-        std::string report = (path / "year.xls").string();
-        Folder()
-        {
-            fs::create_directories(path);
-            const auto pupils = test::SamplePupils(30);
-            test::WriteSampleReport(report, pupils, 150, kToday);
-            for (int run = 0; run < 20; ++run)
-                test::AddEndedRun(report, pupils[static_cast<std::size_t>(run)], kToday);
-        }
-        ~Folder() { fs::remove_all(path); }
-    } folder;
+    static const Folder folder(true);
+    return folder.report;
+}
+
+// The same report as another program or a hand left it: the merge record does not know it.
+const std::string& YearReportWithoutRecord()
+{
+    static const Folder folder(false);
     return folder.report;
 }
 
@@ -58,19 +72,24 @@ void BM_OverviewRefreshUnchanged(benchmark::State& state)
 BENCHMARK(BM_OverviewRefreshUnchanged)->Unit(benchmark::kMicrosecond);
 
 // During a lesson the runs' pending files grow; the report itself changes only when a run
-// ends. The refresh then reads the pending rows again, not the report.
-void BM_OverviewRefreshPendingGrew(benchmark::State& state)
+// ends. The refresh then reads the pending rows again, not the report. Without the merge
+// record, whether the report holds the new rows is told by the report's rows as the last
+// reading kept them, not by reading the report again.
+void BM_OverviewRefreshPendingGrew(benchmark::State& state, const std::string& (*report)())
 {
-    ClassReader reader({ YearReport() });
+    ClassReader reader({ report() });
     reader.Refresh(kToday);
     for (auto _ : state) {
         state.PauseTiming();
-        test::AddEndedRun(YearReport(), L"Иванов Пётр", kToday);
+        test::AddEndedRun(report(), L"Иванов Пётр", kToday);
         state.ResumeTiming();
         benchmark::DoNotOptimize(reader.Refresh(kToday));
     }
 }
-BENCHMARK(BM_OverviewRefreshPendingGrew)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_OverviewRefreshPendingGrew, WithRecord, YearReport)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_OverviewRefreshPendingGrew, WithoutRecord, YearReportWithoutRecord)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_OverviewLayOutPages(benchmark::State& state)
 {

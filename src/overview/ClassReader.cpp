@@ -1,5 +1,6 @@
 #include "overview/ClassReader.h"
 
+#include "overview/ReportSnapshot.h"
 #include "overview/SheetAttempts.h"
 #include "platform/base/Utf8.h"
 #include "report/MergeJournal.h"
@@ -88,29 +89,7 @@ std::optional<RunFile> ReadRunFile(int folder, const std::string& name)
     return run;
 }
 
-// One worksheet as the report and the runs' rows not merged into it give it: the attempts
-// read from the report above its last attempt, which no pending row can change, and the rows
-// from there on, to which the pending rows are added; whether a living run still adds to it.
-struct SheetRowsSoFar {
-    std::wstring name;
-    ClassData settled;
-    std::size_t firstRow = 0;  // the worksheet's row where `rows` begin
-    std::vector<std::optional<ReportRow>> rows;
-    bool live = false;
-};
-
 }  // namespace
-
-// A report file as last read, kept while its stamp stays: the pending rows change far more
-// often than the report, and reading the report is most of the cost.
-struct ClassReader::Snapshot {
-    FileStamp stamp;
-    ReportFingerprint fingerprint;
-    std::vector<SheetRowsSoFar> sheets;
-    std::vector<std::wstring> problems;
-    // The last reading of the report and its pending rows that nothing moved under.
-    std::optional<ClassData> steady;
-};
 
 namespace {
 
@@ -129,7 +108,7 @@ public:
     // holds its rows: while the report stays the same file, the record read beside it still
     // knows it and every pending row it lacks is still there. A report replaced meanwhile may
     // have been read against a later record or pending files already removed: read again.
-    void Read(std::unique_ptr<ClassReader::Snapshot>& snapshot)
+    void Read(std::unique_ptr<ReportSnapshot>& snapshot)
     {
         for (int i = 1;; ++i) {
             const FileStamp stamp = StampOf(m_path);
@@ -156,28 +135,28 @@ public:
     }
 
 private:
-    void ReadOnce(const FileStamp& stamp, std::unique_ptr<ClassReader::Snapshot>& snapshot, ClassData& data)
+    void ReadOnce(const FileStamp& stamp, std::unique_ptr<ReportSnapshot>& snapshot, ClassData& data)
     {
-        std::optional<std::string> text;
-        if (snapshot == nullptr || snapshot->stamp != stamp) {
-            auto read = std::make_unique<ClassReader::Snapshot>();
+        const bool readNow = snapshot == nullptr || snapshot->stamp != stamp;
+        if (readNow) {
+            auto read = std::make_unique<ReportSnapshot>();
             read->stamp = stamp;
             if (snapshot != nullptr)
                 read->steady = std::move(snapshot->steady);
             snapshot = std::move(read);
-            text = ReadReport(*snapshot);
+            snapshot->Read(m_path, m_source, m_today);
         }
         for (const std::wstring& problem : snapshot->problems)
             data.problems.push_back({ m_source, problem });
         m_sheets = snapshot->sheets;
         for (std::size_t i = 0; i < m_sheets.size(); ++i)
             m_sheetIndex[m_sheets[i].name] = i;
-        AddPendingRows(snapshot->fingerprint, text, data);
-        for (const SheetRowsSoFar& sheet : m_sheets)
-            AddSheet(sheet, data);
-        if (text) {
-            // The report's text and its rows are gone again: give their pages back.
-            text.reset();
+        AddPendingRows(*snapshot, data);
+        for (SheetRowsSoFar& sheet : m_sheets)
+            AddSheet(std::move(sheet), data);
+        CapProblems(data.problems, 0, snapshot->problemsLeftOut, m_source);
+        if (readNow) {
+            // The report's text and rows are gone again: give their pages back.
             ::malloc_trim(0);
         }
     }
@@ -190,42 +169,6 @@ private:
             std::make_move_iterator(data.problems.end()));
     }
 
-    // The report's attempts into the snapshot; answers the text it read.
-    std::string ReadReport(ClassReader::Snapshot& snapshot)
-    {
-        ReportFileContents contents = ReadReportFile(m_path);
-        snapshot.fingerprint = FingerprintOf(contents.bytes);
-        if (contents.status == ReportFileContents::Status::Unusable)
-            snapshot.problems.push_back(L"файл не читается: " + FromUtf8(contents.error));
-        if (contents.status != ReportFileContents::Status::Read)
-            return std::move(contents.bytes);
-        if (const auto foreign = ForeignFormat(contents.bytes)) {
-            snapshot.problems.push_back(*foreign);
-            return std::move(contents.bytes);
-        }
-        std::string error;
-        const auto sheets = ReadWorkbook(contents.bytes, error);
-        if (!sheets)
-            snapshot.problems.push_back(L"файл пропущен: это не таблица XML 2003 (" + FromUtf8(error) + L")");
-        else
-            for (const WorkbookSheet& sheet : *sheets)
-                snapshot.sheets.push_back(Settle(sheet));
-        return std::move(contents.bytes);
-    }
-
-    // Keeps the rows from the last attempt on; the attempts above are read once.
-    SheetRowsSoFar Settle(const WorkbookSheet& sheet)
-    {
-        SheetRowsSoFar settled { sheet.name, {}, 0, {}, false };
-        if (!sheet.attempts.empty()) {
-            settled.firstRow = sheet.attempts.back().firstRow;
-            const WorkbookSheet above { sheet.name, {}, { sheet.attempts.begin(), sheet.attempts.end() - 1 } };
-            AddSheetAttempts(m_source, above, m_today, false, settled.settled);
-        }
-        settled.rows.assign(sheet.rows.begin() + static_cast<std::ptrdiff_t>(settled.firstRow), sheet.rows.end());
-        return settled;
-    }
-
     SheetRowsSoFar& SheetFor(const std::wstring& pupil)
     {
         const auto known = m_pupilSheet.find(pupil);
@@ -236,8 +179,10 @@ private:
             names.push_back(ToUtf8(sheet.name));
         const std::wstring name = FromUtf8(SheetNameAmong(pupil, names));
         auto [found, added] = m_sheetIndex.try_emplace(name, m_sheets.size());
-        if (added)
-            m_sheets.push_back({ name, {}, 0, {}, false });
+        if (added) {
+            m_sheets.emplace_back();
+            m_sheets.back().name = name;
+        }
         m_pupilSheet[pupil] = found->second;
         return m_sheets[found->second];
     }
@@ -246,7 +191,7 @@ private:
     // where the next merge will put them; a row a merge has taken meanwhile is not read
     // twice. What the report holds is the merge's own answer (RunLog.h): the merge record's
     // when it knows the report, the report's rows otherwise.
-    void AddPendingRows(const ReportFingerprint& report, const std::optional<std::string>& text, ClassData& data)
+    void AddPendingRows(const ReportSnapshot& snapshot, ClassData& data)
     {
         const FileDescriptor folder = OpenPendingFolder(m_path, false);
         if (folder.Get() < 0)
@@ -255,7 +200,7 @@ private:
         for (const std::string& name : PendingFiles(folder.Get()))
             if (auto run = ReadRunFile(folder.Get(), name))
                 runs.push_back(std::move(*run));
-        const MergedRuns merged = MergedRunsOf(MergeJournal::Load(folder.Get()), report, runs, text);
+        const MergedRuns merged = MergedRunsOf(MergeJournal::Load(folder.Get()), snapshot, runs);
         for (const RunFile& run : runs) {
             if (run.damaged)
                 data.problems.push_back({ m_source, L"файл строк " + FromUtf8(run.rows.runId) + L" повреждён: прочитаны его целые части" });
@@ -270,34 +215,42 @@ private:
         }
     }
 
-    // `text`, when the report was read just now, or its text is read again.
-    MergedRuns MergedRunsOf(const MergeJournal& journal, const ReportFingerprint& report,
-        const std::vector<RunFile>& runs, const std::optional<std::string>& text)
+    // The rows' hashes mostly tell that no run's rows are in the report; only a run that may
+    // be is looked for in the report's text.
+    MergedRuns MergedRunsOf(const MergeJournal& journal, const ReportSnapshot& snapshot, const std::vector<RunFile>& runs)
     {
-        if (journal.Knows(report) || runs.empty())
-            return journal.MergedInto(report);
-        // A report the record does not know (changed by hand, the record lost): the runs'
-        // frames are looked for in its text.
-        const std::string bytes = text ? std::string() : ReadReportFile(m_path).bytes;
-        const std::string& reportText = text ? *text : bytes;
-        std::string error;
-        const auto workbook = WorkbookText::Scan(reportText, error);
-        if (!workbook || FingerprintOf(reportText) != report)
+        const ReportFingerprint& report = snapshot.fingerprint;
+        if (journal.Knows(report) || runs.empty() || !snapshot.workbook)
             return journal.MergedInto(report);
         std::vector<RunRows> rows;
         for (const RunFile& run : runs)
             rows.push_back(run.rows);
+        if (snapshot.hashes) {
+            MergedRuns merged = MergedIntoReportByHashes(journal, report, *snapshot.hashes, rows);
+            const auto none = [&](const RunRows& run) { return MergedOf(merged, run.runId) == 0; };
+            if (std::all_of(rows.begin(), rows.end(), none))
+                return merged;
+        }
+        // A report the record does not know (changed by hand, the record lost): the runs'
+        // frames are looked for in its text.
+        const std::string text = ReadReportFile(m_path).bytes;
+        std::string error;
+        const auto workbook = WorkbookText::Scan(text, error);
+        if (!workbook || FingerprintOf(text) != report)
+            return journal.MergedInto(report);
         return MergedIntoReport(journal, report, true, *workbook, rows);
     }
 
-    void AddSheet(const SheetRowsSoFar& rows, ClassData& data)
+    void AddSheet(SheetRowsSoFar&& rows, ClassData& data)
     {
-        const ClassData& settled = rows.settled;
-        data.attempts.insert(data.attempts.end(), settled.attempts.begin(), settled.attempts.end());
-        data.problems.insert(data.problems.end(), settled.problems.begin(), settled.problems.end());
-        WorkbookSheet sheet { rows.name, {}, GroupAttempts(rows.rows) };
-        for (WorkbookAttempt& attempt : sheet.attempts)
-            attempt.firstRow += rows.firstRow;
+        ClassData& settled = rows.settled;
+        std::move(settled.attempts.begin(), settled.attempts.end(), std::back_inserter(data.attempts));
+        std::move(settled.problems.begin(), settled.problems.end(), std::back_inserter(data.problems));
+        WorkbookSheet sheet { rows.name, {}, GroupAttempts(std::move(rows.rows)) };
+        for (WorkbookAttempt& attempt : sheet.attempts) {
+            const bool pending = attempt.firstRow >= rows.reportRows;
+            attempt.firstRow += rows.firstRow + (pending ? rows.rowsLeftOut : 0);
+        }
         AddSheetAttempts(m_source, sheet, m_today, rows.live, data);
     }
 

@@ -32,6 +32,8 @@ FileStamp StampOf(const std::string& path);
 // save it back; nullopt for anything else.
 std::optional<std::wstring> ForeignFormat(std::string_view bytes);
 
+struct ReportSnapshot;
+
 class ClassReader {
 public:
     explicit ClassReader(std::vector<std::string> reportPaths);
@@ -39,20 +41,18 @@ public:
     ClassReader(const ClassReader&) = delete;
     ClassReader& operator=(const ClassReader&) = delete;
 
-    // Reads everything again when any file changed since the last reading (the first call
-    // always reads); false when nothing changed, which costs a few stat calls.
+    // Reads again when any file changed since the last reading (the first call always
+    // reads); false when nothing changed, which costs a few stat calls. A report that stayed
+    // the same is not read again, only the pending rows beside it (ReportSnapshot.h).
     bool Refresh(const CivilDate& today);
 
     const ClassData& Data() const { return m_data; }
 
-    struct Snapshot;
-
 private:
     std::vector<FileStamp> Stamps() const;
-    void ReadReport(const std::string& path, const CivilDate& today);
 
     std::vector<std::string> m_paths;
-    std::vector<std::unique_ptr<Snapshot>> m_snapshots;  // per report, as last read
+    std::vector<std::unique_ptr<ReportSnapshot>> m_snapshots;  // per report, as last read
     std::vector<FileStamp> m_stamps;
     bool m_read = false;
     ClassData m_data;

@@ -26,4 +26,18 @@ std::vector<std::vector<PendingRecord>> OwnFrames(
 MergedRuns MergedIntoReport(const MergeJournal& journal, const ReportFingerprint& report, bool reportTaken,
     const WorkbookText& workbook, const std::vector<RunRows>& runs);
 
+// A report's worksheets as 64-bit hashes of their rows as read (RowHashOf), the names as
+// WorkbookText::SheetNames gives them: a few bytes a row, kept where the text is not.
+struct SheetRowHashes {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::uint64_t>> rows;
+};
+std::uint64_t RowHashOf(const std::optional<ReportRow>& row);
+
+// MergedIntoReport for a report whose own bytes were taken, from the hashes of its rows. Rows
+// that differ may hash alike, so only a 0 for a run is sure (its first frame is nowhere in
+// the report); a run found further must be looked for in the text.
+MergedRuns MergedIntoReportByHashes(const MergeJournal& journal, const ReportFingerprint& report,
+    const SheetRowHashes& sheets, const std::vector<RunRows>& runs);
+
 }  // namespace pestrol

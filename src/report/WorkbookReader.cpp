@@ -2,10 +2,12 @@
 
 #include "platform/base/Utf8.h"
 #include "report/AttemptLabels.h"
+#include "report/AttributeLabels.h"
 #include "report/WorkbookText.h"
 #include "report/XmlText.h"
 
 #include <charconv>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -39,16 +41,25 @@ struct StartTag {
     bool selfClosed = false;
 };
 
+// Where a worksheet's rows go, one at a time as they are read.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void Row(std::optional<ReportRow>&& row) = 0;
+};
+
 // The rows of one worksheet's element, which the scan found well-formed: a walk from tag to
 // tag that keeps the text of the Data elements in the first two columns of each row.
 class SheetRows {
 public:
-    explicit SheetRows(std::string_view text)
+    SheetRows(std::string_view text, RowSink& sink)
         : m_text(text)
+        , m_sink(sink)
     {
     }
 
-    std::optional<std::vector<std::optional<ReportRow>>> Read()
+    // Whether the worksheet has a table; its rows went to the sink.
+    bool Read()
     {
         while (m_at < m_text.size() && !m_tableDone) {
             if (m_text[m_at] != '<')
@@ -61,12 +72,10 @@ public:
                 CharacterData();
             else if (Starts("</"))
                 EndTag();
-            else
+            else if (m_place != Place::Table || !TakeWrittenRow())
                 Opened(ReadStartTag());
         }
-        if (!m_hasTable)
-            return std::nullopt;
-        return std::move(m_rows);
+        return m_hasTable;
     }
 
 private:
@@ -84,7 +93,7 @@ private:
     {
         const auto end = std::min(m_text.find('<', m_at), m_text.size());
         if (m_place == Place::Data)
-            m_data += XmlUnescaped(m_text.substr(m_at, end - m_at), XmlPlace::Content);
+            AppendXmlUnescaped(m_data, m_text.substr(m_at, end - m_at), XmlPlace::Content);
         m_at = end;
     }
 
@@ -93,7 +102,7 @@ private:
         const std::size_t begin = m_at + 9;
         const std::size_t end = std::min(m_text.find("]]>", begin), m_text.size());
         if (m_place == Place::Data)
-            m_data += XmlUnescaped(m_text.substr(begin, end - begin), XmlPlace::CharacterData);
+            AppendXmlUnescaped(m_data, m_text.substr(begin, end - begin), XmlPlace::CharacterData);
         m_at = std::min(end + 3, m_text.size());
     }
 
@@ -142,8 +151,10 @@ private:
             BeginCell(tag);
         else if (m_place == Place::Cell && tag.name == "Data" && m_column <= 2) {
             m_data.clear();
-            if (m_column == 2)
-                m_type = XmlUnescaped(tag.type, XmlPlace::Attribute);
+            if (m_column == 2) {
+                m_type.clear();
+                AppendXmlUnescaped(m_type, tag.type, XmlPlace::Attribute);
+            }
             Enter(Place::Data);
         }
         if (tag.selfClosed)
@@ -175,22 +186,48 @@ private:
     void Leave(Place place)
     {
         if (place == Place::Data) {
-            (m_column == 1 ? m_label : m_value) = m_data;
+            std::swap(m_column == 1 ? m_label : m_value, m_data);
             m_hasData = true;
         } else if (place == Place::Row) {
-            m_rows.push_back(m_hasData ? std::optional(ReportRow { FromUtf8(m_label), FromUtf8(m_value), FromUtf8(m_type) })
-                                       : std::nullopt);
-            ++m_rowNumber;
+            EndRow();
         } else if (place == Place::Table) {
             m_tableDone = true;
         }
+    }
+
+    void EndRow()
+    {
+        if (m_hasData)
+            EndRow(m_label, m_value, m_type);
+        else
+            m_sink.Row(std::nullopt);
+        ++m_rowNumber;
+    }
+
+    void EndRow(std::string_view label, std::string_view value, std::string_view type)
+    {
+        m_sink.Row(ReportRow { FromUtf8(label), FromUtf8(value), TypeOf(type) });
+    }
+
+    // A row as the writer writes it, read without walking its tags: what the walk would read.
+    bool TakeWrittenRow()
+    {
+        const auto row = WrittenRowAt(m_text, m_at);
+        if (!row)
+            return false;
+        EndRow(XmlUnescapedView(row->label, XmlPlace::Content, m_label),
+            XmlUnescapedView(row->value, XmlPlace::Content, m_value),
+            XmlUnescapedView(row->type, XmlPlace::Attribute, m_type));
+        ++m_rowNumber;
+        m_at = row->end;
+        return true;
     }
 
     void BeginRow(const StartTag& tag)
     {
         const std::size_t index = IndexValue(tag.index);
         if (index > m_rowNumber) {
-            m_rows.emplace_back();
+            m_sink.Row(std::nullopt);
             m_rowNumber = index;
         }
         m_label.clear();
@@ -209,14 +246,22 @@ private:
         Enter(Place::Cell);
     }
 
+    // Nearly every value is a String or a Number: those are made without decoding.
+    static std::wstring TypeOf(std::string_view type)
+    {
+        if (type == "String")
+            return L"String";
+        return type == "Number" ? L"Number" : FromUtf8(type);
+    }
+
     std::string_view m_text;
+    RowSink& m_sink;
     std::size_t m_at = 0;
     std::size_t m_depth = 0;
     std::vector<std::pair<Place, std::size_t>> m_places;
     Place m_place = Place::Sheet;
     bool m_hasTable = false;
     bool m_tableDone = false;
-    std::vector<std::optional<ReportRow>> m_rows;
     std::size_t m_rowNumber = 1;
     std::size_t m_column = 0;
     std::size_t m_nextColumn = 1;
@@ -254,68 +299,138 @@ bool Fits(const WorkbookAttempt& attempt, RowKind kind)
     }
 }
 
+// Rows into attempts as they come, by the rules of GroupAttempts: each attempt goes on as
+// soon as a later row shows it is over, the last one at Finish.
+class AttemptGrouper : public RowSink {
+public:
+    AttemptGrouper(std::function<void(WorkbookAttempt&&)> take, std::size_t mostAttributes)
+        : m_take(std::move(take))
+        , m_mostAttributes(mostAttributes)
+    {
+    }
+
+    void Row(std::optional<ReportRow>&& row) override
+    {
+        const RowKind kind = KindOf(row);
+        if (kind == RowKind::Empty) {
+            Close(true);
+            ++m_rows;
+            return;
+        }
+        if (!m_isOpen || !Fits(m_open, kind)) {
+            Close(false);
+            m_isOpen = true;
+            m_open.firstRow = m_rows;
+            m_open.attributes.reserve(kAttributeCount);
+        }
+        if (kind == RowKind::Start)
+            m_open.start = std::move(*row);
+        else if (kind == RowKind::Count)
+            m_open.count = std::move(*row);
+        else if (kind == RowKind::Total)
+            m_open.total = std::move(*row);
+        else if (m_open.attributes.size() < m_mostAttributes)
+            m_open.attributes.push_back(std::move(*row));
+        else
+            ++m_open.attributesLeftOut;
+        ++m_rows;
+    }
+
+    // The rows seen.
+    std::size_t Finish()
+    {
+        Close(false);
+        return m_rows;
+    }
+
+private:
+    void Close(bool ended)
+    {
+        if (!m_isOpen)
+            return;
+        m_open.ended = ended;
+        m_take(std::exchange(m_open, WorkbookAttempt()));
+        m_isOpen = false;
+    }
+
+    std::function<void(WorkbookAttempt&&)> m_take;
+    std::size_t m_mostAttributes;
+    WorkbookAttempt m_open;
+    bool m_isOpen = false;
+    std::size_t m_rows = 0;
+};
+
+class RowList : public RowSink {
+public:
+    void Row(std::optional<ReportRow>&& row) override { rows.push_back(std::move(row)); }
+    std::vector<std::optional<ReportRow>> rows;
+};
+
+// Each worksheet's name and element, in document order; false with the reason when the
+// text is no workbook or too large to read.
+bool ForEachSheet(std::string_view text, std::string& error,
+    const std::function<void(std::string_view name, std::string_view worksheet)>& take)
+{
+    try {
+        const auto workbook = WorkbookText::Scan(text, error);
+        if (!workbook)
+            return false;
+        const std::vector<std::string> names = workbook->SheetNames();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            take(names[i], workbook->SheetText(i));
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = "it is too large to read";
+        return false;
+    }
+}
+
 }  // namespace
 
-std::vector<WorkbookAttempt> GroupAttempts(const std::vector<std::optional<ReportRow>>& rows)
+std::vector<WorkbookAttempt> GroupAttempts(std::vector<std::optional<ReportRow>> rows)
 {
     std::vector<WorkbookAttempt> attempts;
-    std::optional<WorkbookAttempt> open;
-    const auto close = [&](bool ended) {
-        if (open) {
-            open->ended = ended;
-            attempts.push_back(std::move(*open));
-            open.reset();
-        }
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowKind kind = KindOf(rows[i]);
-        if (kind == RowKind::Empty) {
-            close(true);
-            continue;
-        }
-        if (!open || !Fits(*open, kind)) {
-            close(false);
-            open = WorkbookAttempt { .firstRow = i };
-        }
-        const ReportRow& row = *rows[i];
-        if (kind == RowKind::Start)
-            open->start = row;
-        else if (kind == RowKind::Count)
-            open->count = row;
-        else if (kind == RowKind::Total)
-            open->total = row;
-        else
-            open->attributes.push_back(row);
-    }
-    close(false);
+    AttemptGrouper grouper([&](WorkbookAttempt&& attempt) { attempts.push_back(std::move(attempt)); }, rows.size());
+    for (auto& row : rows)
+        grouper.Row(std::move(row));
+    grouper.Finish();
     return attempts;
 }
 
 std::optional<std::vector<std::optional<ReportRow>>> ReadWorksheetRows(std::string_view worksheet)
 {
-    return SheetRows(worksheet).Read();
+    RowList list;
+    if (!SheetRows(worksheet, list).Read())
+        return std::nullopt;
+    return std::move(list.rows);
 }
 
 std::optional<std::vector<WorkbookSheet>> ReadWorkbook(std::string_view text, std::string& error)
 {
-    try {
-        const auto workbook = WorkbookText::Scan(text, error);
-        if (!workbook)
-            return std::nullopt;
-        std::vector<WorkbookSheet> sheets;
-        const std::vector<std::string> names = workbook->SheetNames();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            auto rows = ReadWorksheetRows(workbook->SheetText(i));
-            WorkbookSheet sheet { .name = FromUtf8(names[i]), .rows = rows.value_or(std::vector<std::optional<ReportRow>>()) };
-            sheet.attempts = GroupAttempts(sheet.rows);
-            sheet.hasTable = rows.has_value();
-            sheets.push_back(std::move(sheet));
-        }
-        return sheets;
-    } catch (const std::bad_alloc&) {
-        error = "it is too large to read";
+    std::vector<WorkbookSheet> sheets;
+    const bool read = ForEachSheet(text, error, [&](std::string_view name, std::string_view worksheet) {
+        auto rows = ReadWorksheetRows(worksheet);
+        WorkbookSheet sheet;
+        sheet.name = FromUtf8(name);
+        sheet.hasTable = rows.has_value();
+        if (rows)
+            sheet.rows = std::move(*rows);
+        sheet.attempts = GroupAttempts(sheet.rows);
+        sheets.push_back(std::move(sheet));
+    });
+    if (!read)
         return std::nullopt;
-    }
+    return sheets;
+}
+
+bool ReadWorkbookAttempts(std::string_view text, std::string& error, WorkbookAttempts& out)
+{
+    return ForEachSheet(text, error, [&](std::string_view name, std::string_view worksheet) {
+        out.BeginSheet(FromUtf8(name));
+        AttemptGrouper grouper([&](WorkbookAttempt&& attempt) { out.Attempt(std::move(attempt)); }, kMostAttemptAttributes);
+        const bool hasTable = SheetRows(worksheet, grouper).Read();
+        out.EndSheet(grouper.Finish(), hasTable);
+    });
 }
 
 }  // namespace pestrol

@@ -98,7 +98,22 @@ private:
             return Bad("a document type declaration");
         if (rest.starts_with("</"))
             return EndTag();
+        if (TakeWrittenRow())
+            return;
         StartTag();
+    }
+
+    // A row as the writer writes it, taken whole when the tags one by one would take it:
+    // deep enough to nest, every reference good. Its tags open and close nothing the scan notes.
+    bool TakeWrittenRow()
+    {
+        const auto row = WrittenRowAt(m_text, m_at);
+        if (!row || m_stack.empty() || m_stack.size() + 2 >= std::size_t(kMaxReportDepth)
+            || !HasOnlyGoodReferences(row->label) || !HasOnlyGoodReferences(row->type)
+            || !HasOnlyGoodReferences(row->value))
+            return false;
+        m_at = row->end;
+        return true;
     }
 
     void Skip(std::string_view until, const char* why)
@@ -284,6 +299,32 @@ std::string RowText(const std::optional<ReportRow>& row)
     AppendCell(out, row->type, row->value);
     out += "</Row>";
     return out;
+}
+
+std::optional<WrittenRow> WrittenRowAt(std::string_view text, std::size_t at)
+{
+    // The text RowText puts around the label, the type and the value.
+    constexpr std::string_view kOpening = "<Row><Cell><Data ss:Type=\"String\">";
+    constexpr std::string_view kBetween = "</Data></Cell><Cell><Data ss:Type=\"";
+    constexpr std::string_view kTypeEnd = "\">";
+    constexpr std::string_view kClosing = "</Data></Cell></Row>";
+    if (text.compare(at, kOpening.size(), kOpening) != 0)
+        return std::nullopt;
+    WrittenRow row;
+    // Each text runs to the character that ends it, and the markup after it must follow.
+    const auto upTo = [&](std::string_view& part, std::size_t from, char end, std::string_view after) {
+        const auto stop = text.find(end, from);
+        if (stop == std::string_view::npos || text.compare(stop, after.size(), after) != 0)
+            return false;
+        part = text.substr(from, stop - from);
+        at = stop + after.size();
+        return true;
+    };
+    if (!upTo(row.label, at + kOpening.size(), '<', kBetween) || !upTo(row.type, at, '"', kTypeEnd)
+        || row.type.find('<') != std::string_view::npos || !upTo(row.value, at, '<', kClosing))
+        return std::nullopt;
+    row.end = at;
+    return row;
 }
 
 std::string NewSheetOpening(const std::string& sheetName)

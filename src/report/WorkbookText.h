@@ -83,6 +83,18 @@ private:
 // The text a row takes in the file, as the XML serializer writes it.
 std::string RowText(const std::optional<ReportRow>& row);
 
+// A row that stands in the text at `at` exactly as RowText writes a row (not an empty one):
+// its three texts as they stand there, still escaped, and where it ends. Nearly every row of
+// a report is one; the scan and the reader take them without walking their six tags, and
+// anything else (nullopt) the usual way.
+struct WrittenRow {
+    std::string_view label;
+    std::string_view type;
+    std::string_view value;
+    std::size_t end = 0;  // past its "</Row>"
+};
+std::optional<WrittenRow> WrittenRowAt(std::string_view text, std::size_t at);
+
 // The start tag of a worksheet and its table with the two columns, without their end tags.
 std::string NewSheetOpening(const std::string& sheetName);
 

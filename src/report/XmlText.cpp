@@ -2,7 +2,25 @@
 
 #include "platform/base/Utf8.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pestrol {
+
+namespace {
+
+// Whether eight bytes are all printable ASCII (0x20 … 0x7F): most of a report's text, taken
+// a word at a time.
+bool PrintableAscii(const unsigned char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    // A byte below 0x20 borrows from its high bit when 0x20 is taken from it.
+    return ((word | (word - 0x2020202020202020ull)) & kHigh) == 0;
+}
+
+}  // namespace
 
 bool IsXmlChar(char32_t c)
 {
@@ -15,7 +33,17 @@ bool IsXmlUtf8(std::string_view text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
+        if (end - p >= 8 && PrintableAscii(p)) {
+            p += 8;
+            continue;
+        }
         const unsigned c = *p;
+        // Two bytes from 0xC2 on are neither overlong nor a surrogate, and XML takes them all:
+        // Cyrillic text, nearly all of a report beside its ASCII markup.
+        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
         if (c < 0x80) {
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
                 return false;
@@ -77,12 +105,43 @@ bool HasOnlyGoodReferences(std::string_view text)
 
 std::string XmlUnescaped(std::string_view raw, XmlPlace place)
 {
-    const bool attribute = place == XmlPlace::Attribute;
     std::string out;
-    out.reserve(raw.size());
+    AppendXmlUnescaped(out, raw, place);
+    return out;
+}
+
+namespace {
+
+// The characters that unescaping changes; most text has none of them.
+std::string_view Special(XmlPlace place)
+{
+    return place == XmlPlace::Attribute ? "&\r\t\n" : place == XmlPlace::Content ? "&\r" : "\r";
+}
+
+}  // namespace
+
+std::string_view XmlUnescapedView(std::string_view raw, XmlPlace place, std::string& buffer)
+{
+    if (raw.find_first_of(Special(place)) == std::string_view::npos)
+        return raw;
+    buffer.clear();
+    AppendXmlUnescaped(buffer, raw, place);
+    return buffer;
+}
+
+void AppendXmlUnescaped(std::string& out, std::string_view raw, XmlPlace place)
+{
+    const bool attribute = place == XmlPlace::Attribute;
+    // Copied in runs between the characters that change.
+    const std::string_view special = Special(place);
     for (std::size_t k = 0; k < raw.size(); ++k) {
+        const std::size_t next = std::min(raw.find_first_of(special, k), raw.size());
+        out.append(raw.substr(k, next - k));
+        if (next == raw.size())
+            return;
+        k = next;
         const char c = raw[k];
-        const auto semi = c == '&' && place != XmlPlace::CharacterData ? raw.find(';', k) : std::string_view::npos;
+        const auto semi = c == '&' ? raw.find(';', k) : std::string_view::npos;
         const auto code = semi != std::string_view::npos ? XmlReference(raw.substr(k + 1, semi - k - 1))
                                                          : std::nullopt;
         if (code) {
@@ -96,7 +155,6 @@ std::string XmlUnescaped(std::string_view raw, XmlPlace place)
             out += attribute && IsXmlSpace(c) ? ' ' : c;
         }
     }
-    return out;
 }
 
 void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute)

@@ -53,6 +53,11 @@ enum class XmlPlace { Content, Attribute, CharacterData };
 // section (a reference that names no character is kept as it stands); and in an attribute
 // every white space character made a space.
 std::string XmlUnescaped(std::string_view raw, XmlPlace place);
+// The same, appended to `out`: no string of its own for each piece of a long reading.
+void AppendXmlUnescaped(std::string& out, std::string_view raw, XmlPlace place);
+// The same as a view: `raw` itself when there is nothing to unescape in it (most texts),
+// otherwise `buffer` holding it unescaped.
+std::string_view XmlUnescapedView(std::string_view raw, XmlPlace place, std::string& buffer);
 
 // Text escaped as the XML library's serializer escapes it, in an attribute or in content.
 void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute);

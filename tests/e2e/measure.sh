@@ -8,7 +8,7 @@
 # and resident memory on each, with the peer's figures as ratios. With SAMPLE_REPORT
 # (build/tests/sample_report) the teacher's overview window is measured too, on a school year's
 # report (30 pupils x 150 attempts) with 20 ended runs' pending files: first page, CPU still,
-# CPU of a refresh after a pending file grew, resident memory.
+# CPU of a refresh after a pending file grew, resident memory and its peak.
 #
 # measure.sh --remote PROGRAM [RUNS=5] [SECONDS=10]: what the program sends to an X server
 # reached over TCP without shared memory, as on a thin client or a remote display: KiB/s on
@@ -47,6 +47,11 @@ threads() {
 
 resident_mb() {
     awk '/^VmRSS:/ { printf "%.0f\n", $2 / 1024 }' "/proc/$1/status"
+}
+
+# The most it was resident so far: the overview's peak is while it reads the report.
+peak_mb() {
+    awk '/^VmHWM:/ { printf "%.0f\n", $2 / 1024 }' "/proc/$1/status"
 }
 
 median() {
@@ -180,6 +185,8 @@ measure_teacher() {
     # What the refresh cost beside the still window's own few ticks.
     echo $(((c1 - c0) * 1000 / hz)) >>"$WORK/teacher.refresh"
     echo "  teacher: refresh after rows came: $(((c1 - c0) * 1000 / hz)) ms of CPU"
+    peak_mb "$PROGRAM_PID" >>"$WORK/teacher.peak"
+    echo "  teacher: resident at most $(peak_mb "$PROGRAM_PID") MB"
     ended
 }
 
@@ -279,7 +286,7 @@ for screen in start exercise end; do
     echo "  still $screen screen: CPU $(m $screen.cpu) % of one core$( [ -z "$peer" ] || ratio "$(m $screen.cpu)" "$(m peer.cpu)"), resident $(m $screen.rss) MB$( [ -z "$peer" ] || ratio "$(m $screen.rss)" "$(m peer.rss)")"
 done
 if [ -n "$sample" ]; then
-    echo "  teacher's overview, year report with 20 pending files: first page after $(m teacher.startup) ms, still CPU $(m teacher.cpu) %, refresh after new rows $(m teacher.refresh) ms of CPU, resident $(m teacher.rss) MB"
+    echo "  teacher's overview, year report with 20 pending files: first page after $(m teacher.startup) ms, still CPU $(m teacher.cpu) %, refresh after new rows $(m teacher.refresh) ms of CPU, resident $(m teacher.rss) MB (at most $(m teacher.peak) MB)"
 fi
 if [ -n "$peer" ]; then
     echo "  peer (GCompris, still main menu): first frame after $(m peer.startup) ms, CPU $(m peer.cpu) %, resident $(m peer.rss) MB"

@@ -1,4 +1,5 @@
 #include "overview/ClassReader.h"
+#include "overview/ReportSnapshot.h"
 
 #include "report/AttemptLabels.h"
 #include "report/RunLog.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <sys/stat.h>
@@ -255,6 +257,109 @@ TEST(ClassReader, PendingRowsCountOnceWhetherMergedOrNot)
     for (const ClassAttempt& attempt : data.attempts)
         EXPECT_TRUE(attempt.finished && !attempt.live) << ToUtf8(attempt.pupil);
     EXPECT_TRUE(data.problems.empty());
+}
+
+// The merge record lost while the overview is open: the report stays the same, and the runs'
+// rows appended since tell by themselves whether the report holds them.
+TEST(ClassReader, RowsCountOnceWhenTheRecordIsLostBetweenRefreshes)
+{
+    TempFolder folder;
+    const std::string path = folder / "report.xls";
+    std::string error;
+    RunLog live(path, NewRunId());
+    ASSERT_TRUE(live.Append(Records(L"Петров", 1, AttemptRows(false)), error)) << error;
+    SpreadsheetReport other(FromUtf8(path), L"Кузнецов");
+    ASSERT_TRUE(other.Save());
+    ClassReader reader({ path });
+    ASSERT_TRUE(reader.Refresh(kToday));
+    ASSERT_EQ(std::remove((folder / ".report.xls.pending/merged").c_str()), 0);
+    {
+        RunLog crashed(path, NewRunId());
+        ASSERT_TRUE(crashed.Append(Records(L"Сидоров", 1, AttemptRows(true)), error)) << error;
+    }
+    for (const char* when : { "a run ended", "the live run finished its attempt" }) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(reader.Refresh(kToday));
+        const ClassData& data = reader.Data();
+        ASSERT_EQ(data.attempts.size(), 2u);
+        for (const ClassAttempt& attempt : data.attempts)
+            EXPECT_EQ(attempt.finished, attempt.pupil == L"Сидоров" || std::string(when) != "a run ended")
+                << ToUtf8(attempt.pupil);
+        EXPECT_TRUE(data.problems.empty()) << ToUtf8(data.problems[0].what);
+        ASSERT_TRUE(live.Append(Records(L"Петров", 19,
+            { ReportRow { kCountLabel, L"1", L"Number" }, ReportRow { kTotalLabel, L"40", L"Number" }, std::nullopt }),
+            error));
+    }
+}
+
+// Rows of the report that the reading does not keep (empty rows below the last attempt, an
+// attempt's attribute rows beyond those kept) still count where pending rows follow them.
+TEST(ClassReader, PendingAttemptsAreNamedByTheirRowBelowTheReport)
+{
+    std::string extra;
+    for (int i = 0; i < 290; ++i)
+        extra += Row("Примечание", "молодец", "String");
+    const struct {
+        const char* what;
+        std::string rows;
+        std::size_t count;
+    } cases[] = {
+        { "empty rows below", StartRow() + Block() + Ending() + "<Row/><Row/><Row/>", 24 },
+        { "an attempt with too many rows", StartRow() + Block() + extra + Ending() + "<Row/><Row/>", 313 },
+        { "empty rows only", "<Row/><Row/>", 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder / "report.xls";
+        test::WriteBytes(path, Workbook(c.rows));
+        std::string error;
+        {
+            RunLog run(path, NewRunId());
+            auto rows = AttemptRows(true);
+            rows[5]->value = L"быстро";
+            ASSERT_TRUE(run.Append(Records(L"Иванов", 1, rows), error)) << error;
+        }
+        const ClassData data = ReadOne(path);
+        ASSERT_FALSE(data.problems.empty());
+        const DataProblem& last = data.problems.back();
+        EXPECT_NE(last.what.find(L"не число «быстро»"), std::wstring::npos) << ToUtf8(last.what);
+        EXPECT_TRUE(last.where.ends_with(L"строка " + std::to_wstring(c.count + 1))) << ToUtf8(last.where);
+    }
+}
+
+// A hostile report with a million bad rows: the problems kept stop at the first thousand and
+// one line counts the rest, each bad row once.
+TEST(ClassReader, ProblemsOfAReportAreCappedAndTheRestCounted)
+{
+    const std::string bad = "<Row><Cell><Data>x</Data></Cell></Row>";
+    const auto problemsOf = [](const std::string& rows) {
+        TempFolder folder;
+        test::WriteBytes(folder / "report.xls", Workbook(rows));
+        return ReadOne(folder / "report.xls").problems;
+    };
+    // An attempt of bad rows past those a reading keeps, then many short bad attempts.
+    std::string longAttempt = StartRow();
+    for (std::size_t i = 0; i < 300000; ++i)
+        longAttempt += bad;
+    longAttempt += "<Row/>";
+    std::string shortAttempts;
+    for (std::size_t i = 0; i < 100000; ++i)
+        shortAttempts += bad + "<Row/>";
+    const std::size_t perLong = problemsOf(longAttempt).size();
+    const std::size_t perShort = problemsOf(bad + "<Row/>").size();
+    ASSERT_LT(perLong, kMostProblemsPerReport);
+    const auto problems = problemsOf(longAttempt + shortAttempts + StartRow() + Block() + Ending());
+    ASSERT_EQ(problems.size(), kMostProblemsPerReport + 1);
+    const std::size_t rest = perLong + 100000 * perShort - kMostProblemsPerReport;
+    std::wstring grouped = std::to_wstring(rest);
+    for (std::size_t at = grouped.size(); at > 3; at -= 3)
+        grouped.insert(at - 3, 1, L'\u00A0');
+    EXPECT_NE(problems.back().what.find(L"и ещё " + grouped + L" похожих"), std::wstring::npos)
+        << ToUtf8(problems.back().what);
+    const bool longCounted = std::any_of(problems.begin(), problems.end(),
+        [](const DataProblem& p) { return p.what.find(L"ещё 299\u00A0744 строк этой попытки") != std::wstring::npos; });
+    EXPECT_TRUE(longCounted);
 }
 
 // Pupils' programs ending one after another, four at a time, while the overview reads: every

@@ -80,6 +80,37 @@ TEST_P(WorkbookReaderSheets, RowsAndAttemptsAsTheWorksheetHoldsThem)
     EXPECT_EQ(attempts, sheet.attempts) << sheet.what;
 }
 
+// What a reading one attempt at a time hands over, as text.
+class AttemptsSeen : public WorkbookAttempts {
+public:
+    void BeginSheet(std::wstring name) override { seen.push_back("sheet " + ToUtf8(name)); }
+    void Attempt(WorkbookAttempt&& attempt) override
+    {
+        seen.push_back(Shown(attempt) + (attempt.attributesLeftOut ? "+" + std::to_string(attempt.attributesLeftOut) : ""));
+    }
+    void EndSheet(std::size_t rows, bool hasTable) override
+    {
+        seen.push_back("end " + std::to_string(rows) + (hasTable ? " table" : ""));
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_P(WorkbookReaderSheets, AttemptsOneAtATimeAsReadWhole)
+{
+    const SheetCase& sheet = GetParam();
+    const std::string text = Workbook("<Worksheet ss:Name=\"Иванов\">" + sheet.worksheet + "</Worksheet>");
+    std::string error;
+    AttemptsSeen streamed;
+    ASSERT_TRUE(ReadWorkbookAttempts(text, error, streamed)) << error;
+    const auto sheets = ReadWorkbook(text, error);
+    ASSERT_TRUE(sheets) << error;
+    std::vector<std::string> whole { "sheet Иванов" };
+    for (const auto& attempt : sheets->front().attempts)
+        whole.push_back(Shown(attempt));
+    whole.push_back("end " + std::to_string(sheets->front().rows.size()) + (sheets->front().hasTable ? " table" : ""));
+    EXPECT_EQ(streamed.seen, whole) << sheet.what;
+}
+
 const std::string kStartShown = Shown(ReportRow { kStartLabel, L"09-December-2008 14:05", L"String" });
 const std::string kCountShown = Shown(ReportRow { kCountLabel, L"1", L"Number" });
 const std::string kTotalShown = Shown(ReportRow { kTotalLabel, L"42", L"Number" });
@@ -125,6 +156,15 @@ INSTANTIATE_TEST_SUITE_P(Report, WorkbookReaderSheets,
             "<Table><Row><Cell><Data ss:Type=\"String\"><B>bold</B> &amp; <![CDATA[<x>&amp;]]>&#x41;</Data></Cell>"
             "<Cell><Data ss:Type='Str\ting'>a\r\nb\rc&#xD;</Data></Cell></Row></Table>",
             { "bold & <x>&amp;A|a\nb\nc\r|Str ing" }, { "0:a" } },
+        SheetCase { "rows as the writer writes them, with references, among others",
+            "<Table>" + kStart + "<Row><Cell><Data ss:Type=\"String\">a &amp; b &#x441;</Data></Cell><Cell>"
+            "<Data ss:Type=\"Str&#x9;ing\">1&#xD;2&lt;</Data></Cell></Row>"
+            "<Row><Cell><Data ss:Type=\"String\">c</Data></Cell><Cell><Data ss:Type=\"String\"></Data></Cell></Row>"
+            "<Row ss:Index=\"5\"><Cell><Data ss:Type=\"String\">d</Data></Cell></Row>"
+            + kEmpty + "<Row><Cell><Data ss:Type=\"String\">e</Data></Cell><Cell><Data ss:Type=\"String\">f<B>g</B>"
+            "</Data></Cell></Row></Table>",
+            { kStartShown, "a & b с|1\r2<|Str\ting", "c||String", "-", "d||", "-", "e|fg|String" },
+            { "0:Saa.", "4:a.", "6:a" } },
         SheetCase { "only the first table's rows",
             "<Names><Row><Cell><Data ss:Type=\"String\">not a row</Data></Cell></Row></Names>"
             "<ss:Table><!-- a comment --><?pi x?>" + kAttribute + "</ss:Table><Table>" + kAttribute + "</Table>",
@@ -133,6 +173,27 @@ INSTANTIATE_TEST_SUITE_P(Report, WorkbookReaderSheets,
         SheetCase { "an empty table", "<Table/>", {}, {} },
         SheetCase { "empty rows only", "<Table><Row></Row><Row/></Table>", { "-", "-" }, {} }),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A hostile file's attempt with a million rows is not held whole when read one attempt at a
+// time; the whole reading, for one worksheet's printout, keeps them.
+TEST(WorkbookReader, AttemptsReadOneAtATimeKeepTheirFirstAttributeRows)
+{
+    std::string rows = kStart;
+    for (std::size_t i = 0; i < kMostAttemptAttributes + 44; ++i)
+        rows += kAttribute;
+    const std::string text = Workbook("<Worksheet ss:Name=\"a\"><Table>" + rows + kCount + kTotal + kEmpty + kStart
+        + "</Table></Worksheet><Worksheet ss:Name=\"b\"/>");
+    std::string error;
+    AttemptsSeen streamed;
+    ASSERT_TRUE(ReadWorkbookAttempts(text, error, streamed)) << error;
+    const std::string kept = "0:S" + std::string(kMostAttemptAttributes, 'a') + "CT.+44";
+    const std::size_t count = kMostAttemptAttributes + 44 + 5;
+    EXPECT_EQ(streamed.seen, (std::vector<std::string> { "sheet a", kept, std::to_string(count - 1) + ":S",
+                                 "end " + std::to_string(count) + " table", "sheet b", "end 0" }));
+    const auto sheets = ReadWorkbook(text, error);
+    ASSERT_TRUE(sheets) << error;
+    EXPECT_EQ(sheets->front().attempts.front().attributes.size(), kMostAttemptAttributes + 44);
+}
 
 TEST(WorkbookReader, WorksheetsInDocumentOrderWithTheirNames)
 {
@@ -194,6 +255,11 @@ TEST_P(WorkbookReaderRefuses, TextThatIsNoWorkbookWithAReason)
     std::string error;
     EXPECT_FALSE(ReadWorkbook(GetParam(), error));
     EXPECT_FALSE(error.empty());
+    error.clear();
+    AttemptsSeen streamed;
+    EXPECT_FALSE(ReadWorkbookAttempts(GetParam(), error, streamed));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(streamed.seen.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, WorkbookReaderRefuses,

@@ -3,6 +3,7 @@
 #include "report/XmlLibrary.h"
 #include "report/SpreadsheetReport.h"
 #include "report/WorkbookText.h"
+#include "report/XmlText.h"
 
 #include "platform/base/Utf8.h"
 
@@ -85,8 +86,38 @@ INSTANTIATE_TEST_SUITE_P(Report, WorkbookTextRefuses,
         Unscannable { "NUL", std::string("<Workbook>\0</Workbook>", 22) },
         Unscannable { "bad UTF-8", "<Workbook>\xC3\x28</Workbook>" },
         Unscannable { "doctype", "<!DOCTYPE Workbook><Workbook/>" },
-        Unscannable { "unquoted", "<Workbook a=b/>" }),
+        Unscannable { "unquoted", "<Workbook a=b/>" },
+        Unscannable { "a row as written with a bad reference",
+            "<Workbook><Worksheet><Table><Row><Cell><Data ss:Type=\"String\">a &x; b</Data></Cell><Cell>"
+            "<Data ss:Type=\"String\">v</Data></Cell></Row></Table></Worksheet></Workbook>" },
+        Unscannable { "a row as written with a bad reference in its value",
+            "<Workbook><Row><Cell><Data ss:Type=\"String\">a</Data></Cell><Cell>"
+            "<Data ss:Type=\"Number\">&#0;</Data></Cell></Row></Workbook>" },
+        Unscannable { "a row as written in a bad reference's type",
+            "<Workbook><Row><Cell><Data ss:Type=\"String\">a</Data></Cell><Cell>"
+            "<Data ss:Type=\"&x;\">v</Data></Cell></Row></Workbook>" }),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A row as the writer writes it, inside `depth` elements below the root.
+std::string WrittenRowNested(int depth)
+{
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        open += "<a>";
+        close += "</a>";
+    }
+    return "<Workbook>" + open + "<Row><Cell><Data ss:Type=\"String\">a</Data></Cell><Cell><Data ss:Type=\"String\">v"
+        "</Data></Cell></Row>" + close + "</Workbook>";
+}
+
+// Rows as written are taken whole, but only as deep as their tags one by one would be.
+TEST(WorkbookText, RowsAsWrittenNestAsDeepAsAnyElement)
+{
+    std::string error;
+    EXPECT_TRUE(WorkbookText::Scan(WrittenRowNested(kMaxReportDepth - 4), error)) << error;
+    EXPECT_FALSE(WorkbookText::Scan(WrittenRowNested(kMaxReportDepth - 3), error));
+    EXPECT_NE(error.find("too deep"), std::string::npos) << error;
+}
 
 // Worksheets in the shapes other programs leave them: rows go below the last row.
 TEST(WorkbookText, RowsGoToEveryShapeOfWorksheet)

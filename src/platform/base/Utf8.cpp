@@ -44,31 +44,37 @@ std::string ToUtf8(std::wstring_view text)
 
 std::wstring FromUtf8(std::string_view bytes)
 {
-    std::wstring out;
-    out.reserve(bytes.size());
+    // Never more characters than bytes: written in place, then cut to their number.
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* next = out.data();
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        int length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3
-                   : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-        if (lead >= 0xF5)
-            length = 0;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool valid = length != 0 && i + length <= bytes.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-        if (!valid || c < minimum || !IsScalar(c)) {
-            out.push_back(static_cast<wchar_t>(kReplacement));
+        if (lead < 0x80) {
+            *next++ = static_cast<wchar_t>(lead);
             ++i;
             continue;
         }
-        out.push_back(static_cast<wchar_t>(c));
+        int length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+        if (lead >= 0xF5)
+            length = 0;
+        char32_t c = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length != 0 && i + length <= bytes.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto more = static_cast<unsigned char>(bytes[i + k]);
+            valid = (more & 0xC0) == 0x80;
+            c = (c << 6) | (more & 0x3F);
+        }
+        const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (!valid || c < minimum || !IsScalar(c)) {
+            *next++ = static_cast<wchar_t>(kReplacement);
+            ++i;
+            continue;
+        }
+        *next++ = static_cast<wchar_t>(c);
         i += length;
     }
+    out.resize(static_cast<std::size_t>(next - out.data()));
     return out;
 }
 
