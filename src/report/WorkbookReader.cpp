@@ -117,7 +117,8 @@ private:
     StartTag ReadStartTag()
     {
         ++m_at;
-        StartTag tag { .name = LocalName(Name()) };
+        StartTag tag;
+        tag.name = LocalName(Name());
         for (SkipSpace(); m_at < m_text.size() && m_text[m_at] != '>' && m_text[m_at] != '/'; SkipSpace()) {
             const std::string_view attribute = Name();
             const auto open = m_text.find_first_of("\"'", m_at);
