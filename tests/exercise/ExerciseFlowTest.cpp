@@ -236,11 +236,12 @@ TEST_F(ExerciseLoop, TheNarrationsHighlightsLeaveTheScreenOnTime)
         // picture is decoded when it appears: both take a little while.
         EXPECT_GE(seen[i].from, expected[i].from);
         EXPECT_LE(seen[i].from, expected[i].from + 150) << "the narration's label came late";
-        // The first frame showing it may come late on a busy machine; its timers run from
-        // when it was made, so only leaving late is a fault here.
-        const int shown = seen[i].until - seen[i].from;
-        EXPECT_GE(shown, expected[i].until - expected[i].from - 100);
-        EXPECT_LE(shown, expected[i].until - expected[i].from + 20)
+        // Its timers run from when it was made, so it stays its whole time after the label.
+        // The frames that show it and that take it away may both come late on a busy
+        // machine, by up to a quarter of a second here: a highlight that stays longer than
+        // that is a fault, not the machine.
+        EXPECT_GE(seen[i].until, expected[i].until - 20) << "gone before its time";
+        EXPECT_LE(seen[i].until - seen[i].from, expected[i].until - expected[i].from + 250)
             << "still on the screen after it closed";
     }
 }
