@@ -63,6 +63,14 @@ std::string Record(std::string_view sequence, std::string_view kind = "E", std::
     return Field(Field(sequence) + Field(pupil) + Field(kind));
 }
 
+// One row of the pupil's saved into the report by a run of its own.
+bool SavedRow(const std::string& path, const wchar_t* pupil, const wchar_t* value)
+{
+    SpreadsheetReport report(FromUtf8(path), pupil);
+    report.AddRow(L"Пол", value, L"Number");
+    return static_cast<bool>(report.Save());
+}
+
 struct PlantedFrame {
     const char* what;
     std::string bytes;
@@ -85,9 +93,7 @@ TEST_P(PlantedPendingFile, IsSkippedAndTheOtherRunsRowsAreMerged)
     test::WriteBytes(planted, GetParam().bytes);
     const int result = test::RunInChild([&] {
         for (const wchar_t* pupil : { L"Иванов", L"Петров" }) {
-            SpreadsheetReport report(FromUtf8(path), pupil);
-            report.AddRow(L"Пол", L"2", L"Number");
-            if (!report.Save())
+            if (!SavedRow(path, pupil, L"2"))
                 return 1;
         }
         return 0;
@@ -211,11 +217,7 @@ TEST(ExactlyOnce, EmptyUnnamedFilesOfEndedRunsGo)
 {
     TempFolder folder;
     const std::string path = folder / kReport;
-    {
-        SpreadsheetReport first(FromUtf8(path), L"Иванов");
-        first.AddRow(L"Пол", L"1", L"Number");
-        ASSERT_TRUE(first.Save());
-    }
+    ASSERT_TRUE(SavedRow(path, L"Иванов", L"1"));
     const std::string pending = PendingFolder(folder);
     const auto plant = [&](const std::string& name, const std::string& bytes, bool old) {
         test::WriteBytes(pending + "/" + name, bytes);
@@ -229,9 +231,7 @@ TEST(ExactlyOnce, EmptyUnnamedFilesOfEndedRunsGo)
     const FileDescriptor living(::open((pending + "/4-living.rows.new").c_str(), O_RDONLY));
     ASSERT_TRUE(TryLockFile(living.Get(), false));
 
-    SpreadsheetReport next(FromUtf8(path), L"Петров");
-    next.AddRow(L"Пол", L"2", L"Number");
-    ASSERT_TRUE(next.Save());
+    ASSERT_TRUE(SavedRow(path, L"Петров", L"2"));
     std::vector<std::string> left = test::FilesIn(pending);
     std::erase_if(left, [](const std::string& name) { return !name.ends_with(".new"); });
     EXPECT_EQ(left, (std::vector<std::string> { "2-young.rows.new", "3-planted.rows.new", "4-living.rows.new" }));
