@@ -161,6 +161,16 @@ void OverviewSeeds(const fs::path& folder)
         edited.insert(cell + 5, " ss:Index=\"2\"");
     }
     Put(folder, "hand-edited.xls", AsBytes(edited));
+    // An ended run's pending rows, as its program left them beside the report.
+    const fs::path work = pestrol::fuzz::FreshFolder("pestrol-seeds-overview");
+    const fs::path path = work / "report.xls";
+    std::ofstream(path, std::ios::binary) << report;
+    if (pestrol::test::AddEndedRun(path.string(), pestrol::test::SamplePupils(1).front(), { 2026, 12, 13 })) {
+        for (const auto& entry : fs::directory_iterator(work / ".report.xls.pending"))
+            if (entry.path().extension() == ".rows")
+                Put(folder, "ended-run.rows", ReadFile(entry.path()));
+    }
+    fs::remove_all(work);
 }
 
 void PackSeeds(const fs::path& folder)

@@ -1,14 +1,19 @@
-// Report files as the teacher's overview finds them, hand-edited or planted by anyone: read
-// as a class, laid out on every page for the whole class and for its first pupil, and
-// written as both CSV files.
+// The files the teacher's overview reads, hand-edited or planted by anyone: an input that
+// begins with a pending-rows frame's magic word is an ended run's pending file beside a small
+// class's report (its frames' checksums mended so that mutations reach the records); any
+// other input is the report itself. The class is read, laid out on every page for the whole
+// class and for its first pupil, and written as both CSV files.
+#include "Checksums.h"
 #include "overview/ClassCsv.h"
 #include "overview/ClassReader.h"
 #include "overview/OverviewPages.h"
+#include "overview/SampleClass.h"
 
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,15 +24,30 @@ namespace fs = std::filesystem;
 
 const pestrol::CivilDate kToday { 2026, 12, 13 };
 
-fs::path FreshReport(const std::uint8_t* data, std::size_t size)
+void Write(const fs::path& path, const char* bytes, std::size_t size)
+{
+    std::ofstream(path, std::ios::binary).write(bytes, static_cast<std::streamsize>(size));
+}
+
+// The report's path in a fresh folder, with the input where it belongs.
+fs::path PlaceInput(const std::uint8_t* data, std::size_t size)
 {
     const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path folder = base / ("pestrol-overview-fuzz-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const fs::path path = folder / "report.xls";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return path;
+    const fs::path report = folder / "report.xls";
+    if (size < 4 || std::memcmp(data, "PRW1", 4) != 0) {
+        Write(report, reinterpret_cast<const char*>(data), size);
+        return report;
+    }
+    static const std::string kClass = pestrol::test::SampleReport(pestrol::test::SamplePupils(2), 2, kToday);
+    Write(report, kClass.data(), kClass.size());
+    const fs::path pending = folder / ".report.xls.pending";
+    fs::create_directories(pending);
+    const auto bytes = pestrol::fuzz::WithPendingChecksums(data, size);
+    Write(pending / "00000000000000001-host-1-00000000.rows", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return report;
 }
 
 void LayOut(const pestrol::ClassData& data, pestrol::OverviewFilter filter)
@@ -44,7 +64,7 @@ void LayOut(const pestrol::ClassData& data, pestrol::OverviewFilter filter)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    pestrol::ClassReader reader({ FreshReport(data, size).string() });
+    pestrol::ClassReader reader({ PlaceInput(data, size).string() });
     reader.Refresh(kToday);
     const pestrol::ClassData& read = reader.Data();
     LayOut(read, {});
