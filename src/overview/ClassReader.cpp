@@ -5,6 +5,7 @@
 #include "platform/base/Utf8.h"
 #include "report/MergeJournal.h"
 #include "report/MergePlan.h"
+#include "report/PendingFolder.h"
 #include "report/PendingFrames.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
 #include <malloc.h>
@@ -34,28 +34,6 @@ FileStamp StampOfInfo(const struct stat& info)
     return { static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
         static_cast<std::uint64_t>(info.st_size),
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, true };
-}
-
-// The pending-rows files of a report's runs, by name, sorted: run ids sort by start.
-std::vector<std::string> PendingFiles(int folder)
-{
-    std::vector<std::string> names;
-    const int copy = ::dup(folder);
-    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (listing == nullptr) {
-        if (copy >= 0)
-            ::close(copy);
-        return names;
-    }
-    ::rewinddir(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name.size() > kPendingSuffix.size() && name.ends_with(kPendingSuffix))
-            names.push_back(name);
-    }
-    ::closedir(listing);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Whether the run that writes the file still lives: it holds a lock on it. Asked without
@@ -79,10 +57,9 @@ struct RunFile {
 std::optional<RunFile> ReadRunFile(int folder, const std::string& name)
 {
     const FileDescriptor file(OpenRegularAt(folder, name, O_RDONLY, false));
-    std::string bytes;
-    if (file.Get() < 0 || !ReadAll(file.Get(), kMaxReportBytes, bytes))
+    if (file.Get() < 0)
         return std::nullopt;
-    PendingFile decoded = DecodePendingFile(bytes);
+    PendingFile decoded = ReadPendingFile(file.Get());
     RunFile run { { name.substr(0, name.size() - kPendingSuffix.size()), std::move(decoded.frames), {} },
         decoded.damaged, RunAlive(file.Get()) };
     run.rows.records = FlatRecords(run.rows.frames);
@@ -197,7 +174,7 @@ private:
         if (folder.Get() < 0)
             return;
         std::vector<RunFile> runs;
-        for (const std::string& name : PendingFiles(folder.Get()))
+        for (const std::string& name : PendingFileNames(folder.Get(), kPendingSuffix))
             if (auto run = ReadRunFile(folder.Get(), name))
                 runs.push_back(std::move(*run));
         const MergedRuns merged = MergedRunsOf(MergeJournal::Load(folder.Get()), snapshot, runs);
@@ -300,7 +277,7 @@ std::vector<FileStamp> ClassReader::Stamps() const
         const FileDescriptor folder = OpenPendingFolder(path, false);
         if (folder.Get() < 0)
             continue;
-        for (const std::string& name : PendingFiles(folder.Get())) {
+        for (const std::string& name : PendingFileNames(folder.Get(), kPendingSuffix)) {
             struct stat info {};
             if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
                 stamps.push_back(StampOfInfo(info));

@@ -17,7 +17,8 @@ constexpr std::time_t kUnnamedFileAgeSeconds = 600;
 // Far more than a run writes in a year.
 constexpr std::uint64_t kMaxPendingBytes = 16u << 20;
 
-// A file that cannot be read whole reads as damaged: nothing of it is merged.
+}  // namespace
+
 PendingFile ReadPendingFile(int fd)
 {
     std::string bytes;
@@ -25,8 +26,6 @@ PendingFile ReadPendingFile(int fd)
         return { {}, true };
     return DecodePendingFile(bytes);
 }
-
-}  // namespace
 
 std::vector<PendingRecord> NotYetMerged(const std::vector<PendingRecord>& records, std::uint64_t merged)
 {
@@ -52,7 +51,7 @@ PendingFolder::PendingFolder(const std::string& reportPath, bool create)
 std::vector<RunRows> PendingFolder::ReadRuns(const std::string& ownRunId)
 {
     std::vector<RunRows> runs;
-    for (const std::string& name : FileNames(kPendingSuffix)) {
+    for (const std::string& name : PendingFileNames(m_folder.Get(), kPendingSuffix)) {
         const std::string runId = name.substr(0, name.size() - kPendingSuffix.size());
         m_present.insert(runId);
         FileDescriptor file(OpenRegularAt(m_folder.Get(), name, O_RDWR, false));
@@ -110,7 +109,7 @@ void PendingFolder::RetireUnnamedFiles()
 {
     const std::string suffix = std::string(kPendingSuffix) + ".new";
     const std::time_t before = std::time(nullptr) - kUnnamedFileAgeSeconds;
-    for (const std::string& name : FileNames(suffix)) {
+    for (const std::string& name : PendingFileNames(m_folder.Get(), suffix)) {
         // Written to by no one: opened for writing only because a write lock needs it.
         const FileDescriptor file(OpenRegularAt(m_folder.Get(), name, O_RDWR, false));
         struct stat info {};
@@ -120,10 +119,10 @@ void PendingFolder::RetireUnnamedFiles()
     }
 }
 
-std::vector<std::string> PendingFolder::FileNames(std::string_view suffix) const
+std::vector<std::string> PendingFileNames(int folder, std::string_view suffix)
 {
     std::vector<std::string> names;
-    const int copy = ::dup(m_folder.Get());
+    const int copy = ::dup(folder);
     DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (listing == nullptr) {
         if (copy >= 0)

@@ -26,6 +26,14 @@ std::uint64_t MergedOf(const MergedRuns& merged, const std::string& runId);
 // The run log's side of a merge: the pending folder beside a report, read by whoever holds
 // the report's lock (or, for a look only, by anyone): every run's file, the merge record,
 // and once the report is written, the files of the runs that have ended.
+// The names in the pending folder that end in `suffix`, in order: run ids sort by their
+// start. Hidden names are no run's.
+std::vector<std::string> PendingFileNames(int folder, std::string_view suffix);
+
+// A pending-rows file read whole. One that cannot be read whole, or is larger than any run
+// writes, reads as damaged: nothing of it counts.
+PendingFile ReadPendingFile(int fd);
+
 class PendingFolder {
 public:
     PendingFolder(const std::string& reportPath, bool create);
@@ -52,7 +60,6 @@ public:
     void RetireEndedRuns();
 
 private:
-    std::vector<std::string> FileNames(std::string_view suffix) const;
     void RetireUnnamedFiles();
 
     std::string m_reportPath;
