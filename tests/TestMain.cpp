@@ -3,6 +3,7 @@
 // already set in the environment wins.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("LANG", "C.UTF-8", 0);
+    // A shell starting the binary in the background ignores SIGINT for it; the tests that
+    // end the program by a signal need it delivered.
+    std::signal(SIGINT, SIG_DFL);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

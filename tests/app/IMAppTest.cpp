@@ -194,12 +194,16 @@ TEST_F(Sequencer, EndingFromOutsideKeepsThePupilsRows)
 }
 
 // Xlib ends the program with exit() when the X server's connection is lost: the rows
-// are saved on the way out.
+// are saved on the way out, with the sound threads still running. The child makes its own
+// program: this one's threads end first, so that it is forked from a single thread.
 TEST_F(Sequencer, AnExitFromInsideALibraryKeepsThePupilsRows)
 {
     TempFolder shared;
+    RecordingApp::Release();
+    m_app = nullptr;
     const int result = RunInChild([&] {
         ::setenv("PESTROL_SHARED_DIR", shared.Path().c_str(), 1);
+        m_app = RecordingApp::Instance(L"00517 Тренажер «Пестроль»", true);
         m_app->Results().OpenReport(L"Петрова");
         m_app->AddReportRow(L"Пол", L"1500", L"Number");
         std::exit(1);

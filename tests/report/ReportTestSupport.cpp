@@ -2,11 +2,16 @@
 
 #include "report/XmlLibrary.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pestrol::test {
@@ -70,6 +75,15 @@ std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
+// ThreadSanitizer keeps a thread of its own once any other has started, and forks safely beside it.
+#if defined(__has_feature)
+constexpr std::size_t kOwnThreads = __has_feature(thread_sanitizer) ? 2 : 1;
+#elif defined(__SANITIZE_THREAD__)
+constexpr std::size_t kOwnThreads = 2;
+#else
+constexpr std::size_t kOwnThreads = 1;
+#endif
+
 namespace {
 
 std::vector<DOMElement*> Children(DOMElement* parent, std::u16string_view name)
@@ -113,8 +127,35 @@ std::map<std::wstring, Rows> SheetRows(const std::string& path)
     return sheets;
 }
 
+namespace {
+
+// The names of this process's threads.
+std::vector<std::string> Threads()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
 int RunInChild(const std::function<int()>& body)
 {
+    // A child forked beside other threads gets none of them, yet may find a lock one of them
+    // held at the fork (in the C library, in libstdc++, in SDL) held for ever.
+    if (const std::vector<std::string> threads = Threads(); threads.size() > kOwnThreads) {
+        std::string names;
+        for (const std::string& name : threads)
+            names += " " + name;
+        ADD_FAILURE() << "a child is forked from " << threads.size() << " threads (" << names
+                      << " ); end them first";
+        return -1;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         // Nothing may unwind into the test runner of the child.
@@ -124,9 +165,21 @@ int RunInChild(const std::function<int()>& body)
             ::_exit(98);
         }
     }
+    // A child that hangs fails its test instead of holding the whole run.
+    constexpr auto kHang = std::chrono::minutes(2);
+    const auto deadline = std::chrono::steady_clock::now() + kHang;
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_t ended = 0;
+    while (child > 0 && (ended = ::waitpid(child, &status, WNOHANG)) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the child did not end within two minutes";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int RunUnprivileged(const std::function<int()>& body)
