@@ -56,14 +56,15 @@ constexpr std::string_view kTags[] = {
 
 const std::string& NewWorkbookText()
 {
-    static const std::string text = [] {
+    // Never destroyed, as a save from an exit handler may need it after static destructors ran.
+    static const std::string& text = *new std::string([] {
         std::string out(kHead);
         for (std::string_view tag : std::span(kTags)) {
             out += kRun;
             out += tag;
         }
         return out;
-    }();
+    }());
     return text;
 }
 

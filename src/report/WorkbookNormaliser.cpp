@@ -137,7 +137,9 @@ bool Serialize(const DOMDocument& document, std::string& bytes, std::string& err
 
 std::optional<std::string> NormalisedWorkbook(std::string_view bytes, const std::string& name, std::string& error)
 {
-    static const Library library;
+    // Never terminated: a save from an exit handler runs after the destructors of
+    // function-local statics made later than that handler was registered.
+    [[maybe_unused]] static const Library& library = *new Library;
     const Document document = Parse(bytes, name, error);
     if (!document)
         return std::nullopt;

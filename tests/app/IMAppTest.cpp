@@ -1,10 +1,13 @@
 #include "app/IMApp.h"
+#include "platform/base/Utf8.h"
 #include "report/ResultsRecord.h"
 #include "report/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <map>
 #include <cstdlib>
 
 namespace pestrol::test {
@@ -193,24 +196,68 @@ TEST_F(Sequencer, EndingFromOutsideKeepsThePupilsRows)
     }
 }
 
+// The report as an editor saves it again in UTF-16, which only the XML library reads.
+void EditedToUtf16(const std::string& report)
+{
+    std::string text = ReadBytes(report);
+    text.replace(text.find("UTF-8"), 5, "UTF-16");
+    std::string utf16 = "\xFF\xFE";
+    for (const wchar_t c : FromUtf8(text))
+        utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    WriteBytes(report, utf16);
+}
+
 // Xlib ends the program with exit() when the X server's connection is lost: the rows
 // are saved on the way out, with the sound threads still running. The child makes its own
 // program: this one's threads end first, so that it is forked from a single thread.
+// Saves before the exit make what saving uses (the XML library for a report edited by hand,
+// a new workbook's text for a report that was not there) after the exit handler was
+// registered; the C library destroys what was made later before it runs that handler, which
+// then needs them again for a report edited or taken away meanwhile.
 TEST_F(Sequencer, AnExitFromInsideALibraryKeepsThePupilsRows)
 {
-    TempFolder shared;
-    RecordingApp::Release();
-    m_app = nullptr;
-    const int result = RunInChild([&] {
-        ::setenv("PESTROL_SHARED_DIR", shared.Path().c_str(), 1);
-        m_app = RecordingApp::Instance(L"00517 Тренажер «Пестроль»", true);
-        m_app->Results().OpenReport(L"Петрова");
-        m_app->AddReportRow(L"Пол", L"1500", L"Number");
-        std::exit(1);
-        return 0;
-    });
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(SheetRows(shared / "VESK/00517 Тренажер «Пестроль».xls").count(L"Петрова"), 1u);
+    enum class Before { Nothing, AnAttemptSaved, ReportEditedByHand, ReportTakenAway };
+    for (const Before before : {Before::Nothing, Before::AnAttemptSaved, Before::ReportEditedByHand,
+             Before::ReportTakenAway}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        TempFolder shared;
+        const std::string report = shared / "VESK/00517 Тренажер «Пестроль».xls";
+        if (m_app != nullptr)
+            RecordingApp::Release();
+        m_app = nullptr;
+        const int result = RunInChild([&] {
+            ::setenv("PESTROL_SHARED_DIR", shared.Path().c_str(), 1);
+            m_app = RecordingApp::Instance(L"00517 Тренажер «Пестроль»", true);
+            m_app->Results().OpenReport(L"Петрова");
+            if (before != Before::Nothing) {
+                m_app->AddReportRow(L"Шапка", L"700", L"Number");
+                m_app->Results().SaveReport();
+            }
+            if (before == Before::ReportEditedByHand) {
+                // Saved again as UTF-16 by an editor, twice: the XML library reads it at the
+                // save after each edit, the last time at the exit.
+                EditedToUtf16(report);
+                m_app->AddReportRow(L"Бант", L"900", L"Number");
+                m_app->Results().SaveReport();
+                EditedToUtf16(report);
+            }
+            if (before == Before::ReportTakenAway)
+                std::filesystem::remove(report);
+            m_app->AddReportRow(L"Пол", L"1500", L"Number");
+            std::exit(1);
+            return 0;
+        });
+        EXPECT_EQ(result, 1);
+        const auto sheets = SheetRows(report);
+        ASSERT_EQ(sheets.count(L"Петрова"), 1u);
+        std::vector<std::wstring> labels;
+        for (const std::vector<std::wstring>& row : sheets.at(L"Петрова"))
+            labels.push_back(row.at(0));
+        const std::map<Before, std::vector<std::wstring>> expected {{Before::Nothing, {L"Пол"}},
+            {Before::AnAttemptSaved, {L"Шапка", L"Пол"}}, {Before::ReportEditedByHand, {L"Шапка", L"Бант", L"Пол"}},
+            {Before::ReportTakenAway, {L"Пол"}}};
+        EXPECT_EQ(labels, expected.at(before));
+    }
 }
 
 // A pupil who starts and is ended during the instruction has written no row yet: the
