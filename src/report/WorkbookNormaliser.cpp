@@ -137,6 +137,10 @@ bool Serialize(const DOMDocument& document, std::string& bytes, std::string& err
 
 std::optional<std::string> NormalisedWorkbook(std::string_view bytes, const std::string& name, std::string& error)
 {
+    if (bytes.size() > kMaxNormalisedBytes) {
+        error = "it is too large for the XML library to read again";
+        return std::nullopt;
+    }
     // Never terminated: a save from an exit handler runs after the destructors of
     // function-local statics made later than that handler was registered.
     [[maybe_unused]] static const Library& library = *new Library;

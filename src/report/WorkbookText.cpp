@@ -222,6 +222,8 @@ private:
         if (name == "Worksheet") {
             if (m_sheetDepth != 0)
                 return Bad("a worksheet inside a worksheet");
+            if (m_out.m_sheets.size() == kMaxWorksheets)
+                return Bad("more worksheets than spreadsheet programs open");
             m_out.m_sheets.push_back(
                 { .name = sheetName.value_or(""), .open = open, .startEnd = m_at, .end = m_at, .selfClosed = selfClosed });
             if (!selfClosed)

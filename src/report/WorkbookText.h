@@ -14,9 +14,10 @@ namespace pestrol {
 // the XML library's serializer. What keeps every report readable and every byte in place:
 //
 // 1. A report's text is UTF-8 XML whose root is Workbook, without a document type
-//    declaration, nested at most kMaxReportDepth deep. A file that is not is read and written
-//    out again by the XML library (WorkbookNormaliser.h) or, when that fails too, kept aside
-//    as damaged and replaced by a new report (Workbook.h); it is never edited in place.
+//    declaration, nested at most kMaxReportDepth deep, with at most kMaxWorksheets
+//    worksheets. A file that is not is read and written out again by the XML library
+//    (WorkbookNormaliser.h) when it is small enough, or else, or when that fails too, kept
+//    aside as damaged and replaced by a new report (Workbook.h); it is never edited in place.
 // 2. Rows go below the last row of the first table of the first worksheet of their name, as
 //    text inserted there; every other byte of the file is copied through unchanged.
 // 3. A row's text is byte for byte what the serializer writes: the label a String cell, the

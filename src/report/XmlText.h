@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@ namespace pestrol {
 // level, so a file nested a few hundred thousand deep would run off the end of the stack
 // when normalised: deeper files are refused as damaged, by the scan and the library alike.
 constexpr int kMaxReportDepth = 256;
+
+// As many worksheets as spreadsheet programs open (LibreOffice Calc's limit); a class has
+// a few dozen. Every worksheet costs the scan memory, so a planted file of millions of tiny
+// ones would cost a pupil's program more than the largest real report: it is refused.
+constexpr std::size_t kMaxWorksheets = 10000;
 
 // Inline: the scan calls these for every tag of a year's report.
 inline bool IsXmlSpace(char c)

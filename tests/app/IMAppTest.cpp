@@ -1,5 +1,4 @@
 #include "app/IMApp.h"
-#include "platform/base/Utf8.h"
 #include "report/ResultsRecord.h"
 #include "report/ReportTestSupport.h"
 
@@ -196,17 +195,6 @@ TEST_F(Sequencer, EndingFromOutsideKeepsThePupilsRows)
     }
 }
 
-// The report as an editor saves it again in UTF-16, which only the XML library reads.
-void EditedToUtf16(const std::string& report)
-{
-    std::string text = ReadBytes(report);
-    text.replace(text.find("UTF-8"), 5, "UTF-16");
-    std::string utf16 = "\xFF\xFE";
-    for (const wchar_t c : FromUtf8(text))
-        utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    WriteBytes(report, utf16);
-}
-
 // Xlib ends the program with exit() when the X server's connection is lost: the rows
 // are saved on the way out, with the sound threads still running. The child makes its own
 // program: this one's threads end first, so that it is forked from a single thread.
@@ -236,10 +224,10 @@ TEST_F(Sequencer, AnExitFromInsideALibraryKeepsThePupilsRows)
             if (before == Before::ReportEditedByHand) {
                 // Saved again as UTF-16 by an editor, twice: the XML library reads it at the
                 // save after each edit, the last time at the exit.
-                EditedToUtf16(report);
+                WriteBytes(report, SavedAsUtf16(ReadBytes(report)));
                 m_app->AddReportRow(L"Бант", L"900", L"Number");
                 m_app->Results().SaveReport();
-                EditedToUtf16(report);
+                WriteBytes(report, SavedAsUtf16(ReadBytes(report)));
             }
             if (before == Before::ReportTakenAway)
                 std::filesystem::remove(report);

@@ -5,6 +5,7 @@
 #include "report/RunLog.h"
 #include "report/ReportTestSupport.h"
 #include "report/SpreadsheetReport.h"
+#include "report/XmlText.h"
 
 #include "platform/base/Utf8.h"
 
@@ -61,6 +62,17 @@ std::string Workbook(const std::string& rows, const std::string& name = "Ива�
         + name + "\"><Table>" + rows + "</Table></Worksheet></Workbook>";
 }
 
+// A workbook of one attempt and then tiny worksheets, as many in all as spreadsheet programs
+// open and `more` besides.
+std::string ManyWorksheets(const std::string& whole, std::size_t more)
+{
+    std::string workbook = Workbook(whole);
+    std::string sheets;
+    for (std::size_t i = 1; i < kMaxWorksheets + more; ++i)
+        sheets += "<Worksheet ss:Name=\"" + std::to_string(i) + "\"><Table/></Worksheet>";
+    return workbook.insert(workbook.rfind("</Workbook>"), sheets);
+}
+
 struct FileCase {
     const char* what;
     std::string bytes;
@@ -109,6 +121,8 @@ TEST(ClassReader, DamagedAndHandEditedFiles)
                 + Workbook(Row("&x;", "1")).substr(21),
             0, L"не таблица XML 2003" },
         { "not well-formed", Workbook(whole).substr(0, 300), 0, L"не таблица XML 2003" },
+        { "as many worksheets as spreadsheet programs open", ManyWorksheets(whole, 0), 1, nullptr },
+        { "more worksheets than that", ManyWorksheets(whole, 1), 0, L"more worksheets than spreadsheet programs open" },
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,8 @@
 
 #include "report/XmlLibrary.h"
 
+#include "platform/base/Utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -125,6 +127,17 @@ std::map<std::wstring, Rows> SheetRows(const std::string& path)
             sheets[FromXml(sheet->getAttribute(u"ss:Name"))] = TableRows(sheet);
     }
     return sheets;
+}
+
+std::string SavedAsUtf16(std::string text)
+{
+    if (const std::size_t at = text.find("UTF-8"); at != std::string::npos)
+        text.replace(at, 5, "UTF-16");
+    std::string utf16 = "\xFF\xFE";
+    utf16.reserve(2 * text.size() + 2);
+    for (const wchar_t c : FromUtf8(text))
+        utf16 += { static_cast<char>(c & 0xFF), static_cast<char>(c >> 8) };
+    return utf16;
 }
 
 namespace {

@@ -39,6 +39,10 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> FilesIn(const std::string& folder);
 
+// A report's text as an editor saves it again in UTF-16, its declaration saying so: only the
+// XML library reads it.
+std::string SavedAsUtf16(std::string text);
+
 // The rows of every worksheet of a saved report, by the worksheet's ss:Name, each row the
 // texts of its cells; an empty map when the file does not parse as a workbook.
 using Rows = std::vector<std::vector<std::wstring>>;

@@ -1,6 +1,8 @@
 #include "report/ReportTestSupport.h"
 #include "report/ReportText.h"
 #include "report/SpreadsheetReport.h"
+#include "report/WorkbookNormaliser.h"
+#include "report/XmlText.h"
 
 #include "platform/base/Utf8.h"
 
@@ -331,6 +333,15 @@ std::string DeeplyNested()
     return bytes + "</Worksheet></Workbook>";
 }
 
+// Tiny worksheets, one more than spreadsheet programs open: each costs the scan memory.
+std::string TooManyWorksheets()
+{
+    std::string bytes = R"(<?xml version="1.0"?><Workbook>)";
+    for (std::size_t i = 0; i <= kMaxWorksheets; ++i)
+        bytes += "<Worksheet ss:Name=\"" + std::to_string(i) + "\"><Table/></Worksheet>";
+    return bytes + "</Workbook>";
+}
+
 INSTANTIATE_TEST_SUITE_P(Report, DamagedReportFile,
     testing::Values(DamagedFile { "truncated", Truncated() },
         DamagedFile { "not XML", "Иванов;Пол;1500\n" },
@@ -347,13 +358,49 @@ INSTANTIATE_TEST_SUITE_P(Report, DamagedReportFile,
             "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
             "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
             "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]><Workbook>&f;</Workbook>" },
-        DamagedFile { "elements nested 200,000 deep", DeeplyNested() }),
+        DamagedFile { "elements nested 200,000 deep", DeeplyNested() },
+        DamagedFile { "more worksheets than spreadsheet programs open", TooManyWorksheets() }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
+
+// A report that only the XML library reads (here saved again in UTF-16) costs it about
+// twelve bytes for each of its own: it is read again up to a size, and beyond it is kept aside.
+TEST(SpreadsheetReport, OnlyAReportOfBoundedSizeIsReadAgainByTheXmlLibrary)
+{
+    for (const bool over : { false, true }) {
+        SCOPED_TRACE(over ? "over the size" : "within the size");
+        TempFolder folder;
+        const std::string path = folder / "report.xls";
+        {
+            SpreadsheetReport report(Wide(path), L"Иванов");
+            report.AddRow(L"Пол", L"1500", L"Number");
+            ASSERT_TRUE(report.Save());
+        }
+        // Spaces before the root's end tag bring the file to just within or just over the size.
+        std::string text = ReadBytes(path);
+        const std::size_t characters = FromUtf8(text).size() + 1;  // "UTF-16" for "UTF-8"
+        const std::size_t pad = (kMaxNormalisedBytes - 2) / 2 - characters + (over ? 1 : 0);
+        text.insert(text.rfind("</Workbook>"), std::string(pad, ' '));
+        const std::string utf16 = test::SavedAsUtf16(text);
+        ASSERT_EQ(utf16.size(), kMaxNormalisedBytes + (over ? 2 : 0));
+        test::WriteBytes(path, utf16);
+
+        testing::internal::CaptureStderr();
+        SpreadsheetReport report(Wide(path), L"Петрова");
+        report.AddRow(L"Пол", L"900", L"Number");
+        ASSERT_TRUE(report.Save());
+        const std::string said = testing::internal::GetCapturedStderr();
+        const auto sheets = SheetRows(path);
+        EXPECT_EQ(sheets.count(L"Иванов"), over ? 0u : 1u);
+        EXPECT_EQ(sheets.count(L"Петрова"), 1u);
+        EXPECT_EQ(std::filesystem::exists(folder / "report.unreadable-1.xls"), over);
+        EXPECT_EQ(said.find("too large for the XML library") != std::string::npos, over) << said;
+    }
+}
 
 }  // namespace
 }  // namespace pestrol

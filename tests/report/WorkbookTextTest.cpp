@@ -119,6 +119,17 @@ TEST(WorkbookText, RowsAsWrittenNestAsDeepAsAnyElement)
     EXPECT_NE(error.find("too deep"), std::string::npos) << error;
 }
 
+TEST(WorkbookText, AsManyWorksheetsAsSpreadsheetProgramsOpenAndNoMore)
+{
+    std::string text = "<Workbook>";
+    for (std::size_t i = 0; i < kMaxWorksheets; ++i)
+        text += "<Worksheet ss:Name=\"" + std::to_string(i) + "\"><Table/></Worksheet>";
+    std::string error;
+    EXPECT_TRUE(WorkbookText::Scan(text + "</Workbook>", error)) << error;
+    EXPECT_FALSE(WorkbookText::Scan(text + "<Worksheet ss:Name=\"one more\"/></Workbook>", error));
+    EXPECT_NE(error.find("more worksheets than spreadsheet programs open"), std::string::npos) << error;
+}
+
 // Worksheets in the shapes other programs leave them: rows go below the last row.
 TEST(WorkbookText, RowsGoToEveryShapeOfWorksheet)
 {
