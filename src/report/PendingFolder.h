@@ -23,9 +23,6 @@ struct RunRows {
 std::vector<PendingRecord> NotYetMerged(const std::vector<PendingRecord>& records, std::uint64_t merged);
 std::uint64_t MergedOf(const MergedRuns& merged, const std::string& runId);
 
-// The run log's side of a merge: the pending folder beside a report, read by whoever holds
-// the report's lock (or, for a look only, by anyone): every run's file, the merge record,
-// and once the report is written, the files of the runs that have ended.
 // The names in the pending folder that end in `suffix`, in order: run ids sort by their
 // start. Hidden names are no run's.
 std::vector<std::string> PendingFileNames(int folder, std::string_view suffix);
@@ -34,6 +31,9 @@ std::vector<std::string> PendingFileNames(int folder, std::string_view suffix);
 // writes, reads as damaged: nothing of it counts.
 PendingFile ReadPendingFile(int fd);
 
+// The run log's side of a merge: the pending folder beside a report, read by whoever holds
+// the report's lock (or, for a look only, by anyone): every run's file, the merge record,
+// and once the report is written, the files of the runs that have ended.
 class PendingFolder {
 public:
     PendingFolder(const std::string& reportPath, bool create);
