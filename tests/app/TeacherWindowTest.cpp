@@ -205,6 +205,27 @@ TEST(TeacherWindow, StartsWithTheWholeClassInClassListOrder)
     EXPECT_EQ(LessonNames(driver), driver.ClassList());
 }
 
+// The bar covers the pages that scroll under it: a click there never chooses a pupil whose
+// name is hidden below.
+TEST(TeacherWindow, PagesScrolledUnderTheBarTakeNoClicks)
+{
+    Driver driver;
+    std::vector<std::function<void()>> steps;
+    int hidden = 0;  // points of the bar over which a pupil's name lay
+    for (int step = 0; step < 8; ++step)
+        steps.push_back([&] {
+            const std::optional<PagePoint> row = driver.Window().HotspotCentre('a');
+            ASSERT_TRUE(row);
+            for (int y = 0; y <= row->y; ++y)
+                for (int x = 0; x < 2000; x += 2)
+                    if (const std::optional<int> code = driver.Window().CodeAt({ x, y }))
+                        hidden += *code >= kFirstPupilCode;
+            driver.Key(SDL_SCANCODE_DOWN);
+        });
+    ASSERT_TRUE(driver.Run(steps));
+    EXPECT_EQ(hidden, 0);
+}
+
 // Esc closes the window, but only the dialog while one is open.
 TEST(TeacherWindow, EscClosesTheDialogFirst)
 {

@@ -17,18 +17,6 @@ constexpr double kWheelStep = 60;
 constexpr Colour kMarkWash = 0x402F5597;
 constexpr Colour kMarkLine = 0xFF2F5597;
 
-// The page's hotspot under (x, y) pixels when the page is drawn at (left, top), `scale`
-// pixels a point; null when there is none.
-const PageHotspot* HotspotAt(const Page& page, double scale, double left, double top, double x, double y)
-{
-    const double px = (x - std::round(left)) / scale;
-    const double py = (y - std::round(top)) / scale;
-    for (const PageHotspot& spot : page.hotspots)
-        if (px >= spot.x && px < spot.x + spot.width && py >= spot.y && py < spot.y + spot.height)
-            return &spot;
-    return nullptr;
-}
-
 // The page with its marked hotspots marked, and the tab of the section in view.
 Page Marked(const Page& page, int sectionCode)
 {
@@ -217,30 +205,65 @@ struct PageWindow::State {
         }
     }
 
-    // The hotspot under a point in window coordinates: only the dialog's while it is shown.
+    // Pixels of the canvas a window's coordinate stands for.
+    double WindowToCanvas() const
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        return static_cast<double>(canvas->w) / std::max(width, 1);
+    }
+
+    // The first hotspot `pick` takes, asked with each shown page front first, where the page
+    // is drawn and the band of canvas rows in which it shows: the dialog alone while there
+    // is one; otherwise the bar, then the pages below it.
+    template <class Pick>
+    const PageHotspot* FirstShown(Pick pick) const
+    {
+        if (canvas == nullptr)
+            return nullptr;
+        const double bottom = canvas->h;
+        if (pages.dialog) {
+            const PagePoint corner = DialogCorner();
+            return pick(*pages.dialog, corner.x, corner.y, 0.0, bottom);
+        }
+        if (const PageHotspot* spot = pick(pages.bar, 0.0, 0.0, 0.0, BarHeight()))
+            return spot;
+        const std::vector<double> tops = Tops();
+        for (std::size_t i = 0; i < pages.pages.size(); ++i) {
+            const Page& page = pages.pages[i];
+            const double top = tops[i] - scrollY + BarHeight();
+            if (top < bottom && top + page.height * Scale() > BarHeight())
+                if (const PageHotspot* spot = pick(page, PageStripLeft(page, Scale(), canvas->w), top, BarHeight(), bottom))
+                    return spot;
+        }
+        return nullptr;
+    }
+
+    // The hotspot under a point in window coordinates.
     const PageHotspot* HotspotAt(int windowX, int windowY) const
     {
         if (canvas == nullptr)
             return nullptr;
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(window, &width, &height);
-        const double x = windowX * static_cast<double>(canvas->w) / std::max(width, 1);
-        const double y = windowY * static_cast<double>(canvas->h) / std::max(height, 1);
-        if (pages.dialog) {
-            const PagePoint corner = DialogCorner();
-            return pestrol::HotspotAt(*pages.dialog, Scale(), corner.x, corner.y, x, y);
-        }
-        if (y < BarHeight())
-            return pestrol::HotspotAt(pages.bar, Scale(), 0, 0, x, y);
-        const std::vector<double> tops = Tops();
-        for (std::size_t i = 0; i < pages.pages.size(); ++i) {
-            const double top = tops[i] - scrollY + BarHeight();
-            if (y >= top && y < top + pages.pages[i].height * Scale())
-                return pestrol::HotspotAt(pages.pages[i], Scale(), PageStripLeft(pages.pages[i], Scale(), canvas->w),
-                    top, x, y);
-        }
-        return nullptr;
+        const double x = windowX * WindowToCanvas();
+        const double y = windowY * WindowToCanvas();
+        return FirstShown([&](const Page& page, double left, double top, double from, double to) -> const PageHotspot* {
+            if (y < from || y >= to)
+                return nullptr;
+            const double px = (x - std::round(left)) / Scale();
+            const double py = (y - std::round(top)) / Scale();
+            for (const PageHotspot& spot : page.hotspots)
+                if (px >= spot.x && px < spot.x + spot.width && py >= spot.y && py < spot.y + spot.height)
+                    return &spot;
+            return nullptr;
+        });
+    }
+
+    // Where a shown hotspot's middle is, in canvas pixels.
+    PagePoint Centre(const PageHotspot& spot, double left, double top) const
+    {
+        return { static_cast<int>(std::round(left) + (spot.x + spot.width / 2) * Scale()),
+            static_cast<int>(std::round(top) + (spot.y + spot.height / 2) * Scale()) };
     }
 
     // A hand over what can be clicked.
@@ -330,41 +353,31 @@ std::size_t PageWindow::SectionInView() const
     return m_state->SectionInView();
 }
 
+std::optional<int> PageWindow::CodeAt(PagePoint at) const
+{
+    const PageHotspot* spot = m_state->HotspotAt(at.x, at.y);
+    return spot != nullptr ? std::optional<int>(spot->code) : std::nullopt;
+}
+
 std::optional<PagePoint> PageWindow::HotspotCentre(int code) const
 {
     const State& state = *m_state;
-    if (state.canvas == nullptr)
+    PagePoint found;
+    const PageHotspot* spot = state.FirstShown(
+        [&](const Page& page, double left, double top, double from, double to) -> const PageHotspot* {
+            for (const PageHotspot& candidate : page.hotspots) {
+                const PagePoint centre = state.Centre(candidate, left, top);
+                if (candidate.code == code && centre.y >= from && centre.y < to) {
+                    found = centre;
+                    return &candidate;
+                }
+            }
+            return nullptr;
+        });
+    if (spot == nullptr)
         return std::nullopt;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(state.window, &width, &height);
-    const double toWindow = static_cast<double>(width) / state.canvas->w;
-    auto centre = [&](const PageHotspot& spot, double left, double top) {
-        const double x = std::round(left) + (spot.x + spot.width / 2) * state.Scale();
-        const double y = std::round(top) + (spot.y + spot.height / 2) * state.Scale();
-        return PagePoint { static_cast<int>(x * toWindow), static_cast<int>(y * toWindow) };
-    };
-    auto find = [&](const Page& page, double left, double top) -> std::optional<PagePoint> {
-        for (const PageHotspot& spot : page.hotspots)
-            if (spot.code == code)
-                return centre(spot, left, top);
-        return std::nullopt;
-    };
-    if (state.pages.dialog) {
-        const PagePoint corner = state.DialogCorner();
-        return find(*state.pages.dialog, corner.x, corner.y);
-    }
-    if (auto found = find(state.pages.bar, 0, 0))
-        return found;
-    const std::vector<double> tops = state.Tops();
-    for (std::size_t i = 0; i < state.pages.pages.size(); ++i) {
-        const Page& page = state.pages.pages[i];
-        const double top = tops[i] - state.scrollY + state.BarHeight();
-        const auto found = find(page, PageStripLeft(page, state.Scale(), state.canvas->w), top);
-        if (found && found->y / toWindow >= state.BarHeight() && found->y / toWindow < state.canvas->h)
-            return found;
-    }
-    return std::nullopt;
+    const double toWindow = 1 / state.WindowToCanvas();
+    return PagePoint { static_cast<int>(found.x * toWindow), static_cast<int>(found.y * toWindow) };
 }
 
 }  // namespace pestrol

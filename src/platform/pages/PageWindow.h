@@ -61,6 +61,8 @@ public:
     // The middle of the shown hotspot with this code: the dialog's while there is one,
     // otherwise the bar's first, then the pages' in view.
     std::optional<PagePoint> HotspotCentre(int code) const;
+    // The code a click at this point in window coordinates would give, if any.
+    std::optional<int> CodeAt(PagePoint at) const;
 
 private:
     struct State;
