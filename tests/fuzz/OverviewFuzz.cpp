@@ -2,7 +2,7 @@
 // begins with a pending-rows frame's magic word is an ended run's pending file beside a small
 // class's report (its frames' checksums mended so that mutations reach the records); any
 // other input is the report itself. The class is read, laid out on every page for the whole
-// class and for its first pupil, and written as both CSV files.
+// class (those who need help first) and for its first pupil, and written as both CSV files.
 #include "Checksums.h"
 #include "overview/ClassCsv.h"
 #include "overview/ClassReader.h"
@@ -50,9 +50,9 @@ fs::path PlaceInput(const std::uint8_t* data, std::size_t size)
     return report;
 }
 
-void LayOut(const pestrol::ClassData& data, pestrol::OverviewFilter filter)
+void LayOut(const pestrol::ClassData& data, pestrol::OverviewFilter filter, pestrol::PupilOrder order)
 {
-    const pestrol::PageSet pages = pestrol::OverviewPages(data, { L"Итоги", filter, kToday });
+    const pestrol::PageSet pages = pestrol::OverviewPages(data, { L"Итоги", filter, kToday, order });
     if (pages.pages.empty())
         __builtin_trap();  // every overview has at least its first page
     const auto selected = filter.Select(data.attempts);
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pestrol::ClassReader reader({ PlaceInput(data, size).string() });
     reader.Refresh(kToday);
     const pestrol::ClassData& read = reader.Data();
-    LayOut(read, {});
+    LayOut(read, {}, pestrol::PupilOrder::NeedsHelp);
     if (!read.attempts.empty()) {
         pestrol::OverviewFilter one;
         one.pupil = read.attempts.front().pupil;
         one.from = pestrol::CivilDate { 2026, 1, 1 };
-        LayOut(read, one);
+        LayOut(read, one, pestrol::PupilOrder::ClassList);
     }
     return 0;
 }
